@@ -1,0 +1,32 @@
+#include "app/app.h"
+
+#include "app/router.h"
+#include "app/router_outlet.h"
+#include "app/startup_lock_gate.h"
+#include "app/window_identity.h"
+#include "core/state/provider_container.h"
+
+#include <QVBoxLayout>
+
+DiaryApp::DiaryApp(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent)
+    , m_container(container)
+{
+    setObjectName(QStringLiteral("diary-app"));
+    // The default display name, in both languages; WindowIdentitySync sets the window's own title.
+    setWindowTitle(QStringLiteral("日记"));
+    setMinimumSize(400, 560);
+    resize(1280, 820);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_outlet = new RouterOutlet(*m_container.read(appRouterProvider), m_container,
+                                [this](QWidget* screen) { return wrapScreen(m_container, screen); }, this);
+    layout->addWidget(m_outlet);
+}
+
+QWidget* DiaryApp::wrapScreen(ProviderContainer& container, QWidget* screen)
+{
+    return new WindowIdentitySync(container, new AppStartupLockGate(container, screen));
+}

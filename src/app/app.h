@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+
+class ProviderContainer;
+class RouterOutlet;
+
+/// The root window: the router's pages, each wrapped as window-identity synchroniser around
+/// the startup lock gate around the screen, in the theme and language the user chose.
+class DiaryApp final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DiaryApp)
+
+public:
+    explicit DiaryApp(ProviderContainer& container, QWidget* parent = nullptr);
+
+    RouterOutlet* outlet() const { return m_outlet; }
+    /// Wraps a screen the way the root wraps every routed screen.
+    static QWidget* wrapScreen(ProviderContainer& container, QWidget* screen);
+
+private:
+    ProviderContainer& m_container;
+    RouterOutlet* m_outlet = nullptr;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+// Every JSON text the system reads or writes goes through this module. It uses nlohmann's
+// ordered_json so that members keep the order in which they were inserted (stored files and
+// request bodies have a fixed member order) and so that non-ASCII text is written as it is.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+using Json = nlohmann::ordered_json;
+
+namespace json {
+
+/// Parses UTF-8 JSON text; gives nullopt when the text is not valid JSON.
+std::optional<Json> parse(QByteArrayView utf8);
+std::optional<Json> parse(const QString& text);
+
+/// Two-space indentation, members on their own lines, no line break after the last "}".
+QByteArray dumpPretty(const Json& value);
+/// No white space at all, the form used inside the database.
+QByteArray dumpCompact(const Json& value);
+
+Json fromString(const QString& text);
+/// The text of a JSON string; an empty text for any other kind of value.
+QString toString(const Json& value);
+/// A readable text form of any value: strings as they are, numbers and booleans as written,
+/// null as "null", arrays and objects as compact JSON.
+QString textForm(const Json& value);
+
+/// Looks up a member of an object; nullptr when the value is no object or lacks the member.
+const Json* member(const Json& object, const char* key);
+/// Like member(), but also treats a member holding null as missing.
+const Json* nonNullMember(const Json& object, const char* key);
+
+} // namespace json

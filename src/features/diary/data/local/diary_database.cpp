@@ -1,0 +1,697 @@
+#include "features/diary/data/local/diary_database.h"
+
+#include "core/errors/app_exception.h"
+#include "core/json/json.h"
+#include "core/platform/clock.h"
+#include "core/platform/documents_folder.h"
+#include "core/storage/data_root.h"
+#include "core/storage/storage_worker.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
+#include <QUuid>
+
+Q_LOGGING_CATEGORY(lcDatabase, "quenlow.database", QtWarningMsg)
+
+const Provider<DiaryDatabase> diaryDatabaseProvider(
+    "diaryDatabaseProvider",
+    [](ProviderContainer& container) {
+        // The worker is read first so that it is disposed after the database.
+        container.read(storageWorkerProvider);
+        return std::make_shared<DiaryDatabase>(container.read(documentsFolderProvider),
+                                               container.read(clockProvider));
+    },
+    [](const std::shared_ptr<DiaryDatabase>& database, ProviderContainer& container) {
+        // The connection belongs to the worker thread, so it is closed there.
+        container.read(storageWorkerProvider)->post([database] { database->close(); });
+    });
+
+namespace {
+
+const char* const createEntriesTable = "CREATE TABLE IF NOT EXISTS diary_entries ("
+                                       "id TEXT PRIMARY KEY, "
+                                       "title TEXT NOT NULL, "
+                                       "content TEXT NOT NULL, "
+                                       "mood TEXT NOT NULL, "
+                                       "created_at INTEGER NOT NULL, "
+                                       "location TEXT, "
+                                       "trashed_at INTEGER, "
+                                       "tags_json TEXT NOT NULL, "
+                                       "ai_analysis_json TEXT)";
+
+const char* const createMediaTable = "CREATE TABLE IF NOT EXISTS diary_media ("
+                                     "id TEXT PRIMARY KEY, "
+                                     "diary_id TEXT NOT NULL, "
+                                     "type TEXT NOT NULL, "
+                                     "path TEXT NOT NULL, "
+                                     "duration_label TEXT, "
+                                     "captured_at INTEGER, "
+                                     "FOREIGN KEY (diary_id) REFERENCES diary_entries (id) ON DELETE CASCADE)";
+
+const char* const createTagsTable = "CREATE TABLE IF NOT EXISTS diary_tags ("
+                                    "name TEXT PRIMARY KEY COLLATE NOCASE, "
+                                    "created_at INTEGER NOT NULL)";
+
+const char* const createMoodTable = "CREATE TABLE IF NOT EXISTS mood_library ("
+                                    "id TEXT PRIMARY KEY, "
+                                    "label TEXT NOT NULL, "
+                                    "emoji TEXT NOT NULL, "
+                                    "sort_order INTEGER NOT NULL, "
+                                    "is_default INTEGER NOT NULL, "
+                                    "updated_at INTEGER NOT NULL)";
+
+const char* const createCreatedAtIndex =
+    "CREATE INDEX IF NOT EXISTS idx_diary_entries_created_at ON diary_entries (created_at DESC)";
+const char* const createTrashedAtIndex =
+    "CREATE INDEX IF NOT EXISTS idx_diary_entries_trashed_at ON diary_entries (trashed_at DESC)";
+const char* const createMediaIndex = "CREATE INDEX IF NOT EXISTS idx_diary_media_diary_id ON diary_media (diary_id)";
+
+const char* const entryColumns = "id, title, content, mood, created_at, location, trashed_at, tags_json, ai_analysis_json";
+
+QVariant optionalText(const std::optional<QString>& text)
+{
+    return text ? QVariant(*text) : QVariant(QMetaType::fromType<QString>());
+}
+
+QVariant optionalMillis(const std::optional<QDateTime>& time)
+{
+    return time ? QVariant(millisFromTime(*time)) : QVariant(QMetaType::fromType<qint64>());
+}
+
+QString encodeTags(const QStringList& tags)
+{
+    Json array = Json::array();
+    for (const QString& tag : tags) {
+        array.push_back(json::fromString(tag));
+    }
+    return QString::fromUtf8(json::dumpCompact(array));
+}
+
+QStringList decodeTags(const QString& text)
+{
+    if (text.isEmpty() || text == u"[]") {
+        return {};
+    }
+    const std::optional<Json> decoded = json::parse(text);
+    QStringList tags;
+    if (!decoded || !decoded->is_array()) {
+        return tags;
+    }
+    for (const Json& element : *decoded) {
+        if (element.is_string()) {
+            tags.append(json::toString(element));
+        }
+    }
+    return tags;
+}
+
+std::optional<DiaryEntryAiAnalysis> decodeAiAnalysis(const QVariant& stored)
+{
+    if (stored.isNull()) {
+        return std::nullopt;
+    }
+    const QString text = stored.toString();
+    if (text.trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    const std::optional<Json> decoded = json::parse(text);
+    if (!decoded || !decoded->is_object()) {
+        return std::nullopt;
+    }
+    DiaryEntryAiAnalysis analysis = DiaryEntryAiAnalysis::fromJson(*decoded);
+    if (analysis.isEmpty()) {
+        return std::nullopt;
+    }
+    return analysis;
+}
+
+QVariant encodeAiAnalysis(const std::optional<DiaryEntryAiAnalysis>& analysis)
+{
+    if (!analysis) {
+        return QVariant(QMetaType::fromType<QString>());
+    }
+    return QString::fromUtf8(json::dumpCompact(analysis->toJson()));
+}
+
+DiaryMood normalizeMood(const DiaryMood& mood)
+{
+    DiaryMood normalized = mood;
+    normalized.label = mood.label.trimmed();
+    normalized.emoji = mood.emoji.trimmed();
+    if (normalized.emoji.isEmpty()) {
+        normalized.emoji = QStringLiteral("🙂");
+    }
+    return normalized;
+}
+
+std::optional<QDateTime> capturedAtFromDb(const QVariant& stored, MediaType type, const QString& path)
+{
+    if (!stored.isNull()) {
+        return localTimeFromMillis(stored.toLongLong());
+    }
+    if (type != MediaType::video) {
+        return std::nullopt;
+    }
+    // Older videos were stored without a capture time; the file's own time stands in for it.
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return std::nullopt;
+    }
+    const QDateTime modified = info.lastModified();
+    if (!modified.isValid()) {
+        return std::nullopt;
+    }
+    return modified.toLocalTime();
+}
+
+} // namespace
+
+class DiaryDatabase::Impl {
+public:
+    Impl(std::shared_ptr<const DocumentsFolder> documents, std::shared_ptr<const Clock> clock)
+        : documents(std::move(documents))
+        , clock(std::move(clock))
+        , connectionName(QStringLiteral("quenlow-diary-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+    }
+
+    std::shared_ptr<const DocumentsFolder> documents;
+    std::shared_ptr<const Clock> clock;
+    QString connectionName;
+    QSqlDatabase db;
+    bool open = false;
+    bool initialized = false;
+    int transactionDepth = 0;
+
+    [[noreturn]] static void fail(const QSqlError& error)
+    {
+        QString message = error.databaseText();
+        if (message.isEmpty()) {
+            message = error.text();
+        }
+        throw AppException(message);
+    }
+
+    void ensureOpen()
+    {
+        if (open) {
+            return;
+        }
+        const QString directory = dataRoot::databaseDirectory(*documents);
+        if (!QDir().mkpath(directory)) {
+            throw AppException(QStringLiteral("Could not create the database folder: %1").arg(directory));
+        }
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(QDir(directory).filePath(QStringLiteral("diary.db")));
+        if (!db.open()) {
+            const QSqlError error = db.lastError();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName);
+            fail(error);
+        }
+        open = true;
+        try {
+            exec(QStringLiteral("PRAGMA foreign_keys = ON;"));
+            const int version = scalar(QStringLiteral("PRAGMA user_version;")).toInt();
+            if (version < schemaVersion) {
+                // A new file (version 0) is created and an older one upgraded by the same
+                // idempotent sequence; the version is written with it.
+                runInitializationSequence(true);
+            }
+        } catch (...) {
+            closeConnection();
+            throw;
+        }
+    }
+
+    void ensureInitialized()
+    {
+        ensureOpen();
+        if (!initialized) {
+            runInitializationSequence(false);
+        }
+    }
+
+    void runInitializationSequence(bool writeVersion)
+    {
+        exec(QStringLiteral("PRAGMA foreign_keys = ON;"));
+        transaction([&] {
+            exec(QString::fromLatin1(createEntriesTable));
+            exec(QString::fromLatin1(createMediaTable));
+            exec(QString::fromLatin1(createTagsTable));
+            exec(QString::fromLatin1(createMoodTable));
+            exec(QString::fromLatin1(createCreatedAtIndex));
+            ensureDiaryEntriesColumns();
+            ensureDiaryMediaColumns();
+            exec(QString::fromLatin1(createTrashedAtIndex));
+            exec(QString::fromLatin1(createMediaIndex));
+            ensureTagLibrarySeeded();
+            ensureMoodLibrarySeeded();
+            if (writeVersion) {
+                exec(QStringLiteral("PRAGMA user_version = %1;").arg(schemaVersion));
+            }
+        });
+        initialized = true;
+    }
+
+    QStringList columnNames(const QString& table)
+    {
+        QSqlQuery query = run(QStringLiteral("PRAGMA table_info(%1);").arg(table), {});
+        QStringList names;
+        while (query.next()) {
+            names.append(query.value(1).toString());
+        }
+        return names;
+    }
+
+    void ensureDiaryEntriesColumns()
+    {
+        const QStringList columns = columnNames(QStringLiteral("diary_entries"));
+        if (!columns.contains(u"trashed_at")) {
+            exec(QStringLiteral("ALTER TABLE diary_entries ADD COLUMN trashed_at INTEGER"));
+        }
+        if (!columns.contains(u"tags_json")) {
+            exec(QStringLiteral("ALTER TABLE diary_entries ADD COLUMN tags_json TEXT"));
+        }
+        if (!columns.contains(u"ai_analysis_json")) {
+            exec(QStringLiteral("ALTER TABLE diary_entries ADD COLUMN ai_analysis_json TEXT"));
+        }
+        exec(QStringLiteral("UPDATE diary_entries SET tags_json = '[]' WHERE tags_json IS NULL OR TRIM(tags_json) = ''"));
+    }
+
+    void ensureDiaryMediaColumns()
+    {
+        const QStringList columns = columnNames(QStringLiteral("diary_media"));
+        if (!columns.contains(u"duration_label")) {
+            exec(QStringLiteral("ALTER TABLE diary_media ADD COLUMN duration_label TEXT"));
+        }
+        if (!columns.contains(u"captured_at")) {
+            exec(QStringLiteral("ALTER TABLE diary_media ADD COLUMN captured_at INTEGER"));
+        }
+    }
+
+    void ensureTagLibrarySeeded()
+    {
+        if (scalar(QStringLiteral("SELECT COUNT(*) FROM diary_tags")).toLongLong() > 0) {
+            return;
+        }
+        QSqlQuery query = run(QStringLiteral("SELECT tags_json FROM diary_entries ORDER BY rowid"), {});
+        QStringList all;
+        while (query.next()) {
+            const QVariant stored = query.value(0);
+            all.append(decodeTags(stored.isNull() ? QStringLiteral("[]") : stored.toString()));
+        }
+        insertTags(normalizeTags(all));
+    }
+
+    void ensureMoodLibrarySeeded()
+    {
+        if (scalar(QStringLiteral("SELECT COUNT(*) FROM mood_library")).toLongLong() > 0) {
+            return;
+        }
+        const qint64 now = clock->nowMillis();
+        QSqlQuery insert = prepare(QStringLiteral("INSERT OR IGNORE INTO mood_library "
+                                                  "(id, label, emoji, sort_order, is_default, updated_at) "
+                                                  "VALUES (?, ?, ?, ?, 1, ?)"));
+        for (const DiaryMood& mood : DiaryMood::defaults()) {
+            bindAll(insert, {mood.id, mood.label, mood.emoji, mood.sortOrder, now});
+            execPrepared(insert);
+        }
+    }
+
+    void insertTags(const QStringList& normalized)
+    {
+        if (normalized.isEmpty()) {
+            return;
+        }
+        const qint64 now = clock->nowMillis();
+        transaction([&] {
+            QSqlQuery insert = prepare(QStringLiteral("INSERT OR IGNORE INTO diary_tags (name, created_at) VALUES (?, ?)"));
+            for (const QString& tag : normalized) {
+                bindAll(insert, {tag, now});
+                execPrepared(insert);
+            }
+        });
+    }
+
+    // --- statements --------------------------------------------------------------------
+
+    QSqlQuery prepare(const QString& sql)
+    {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql)) {
+            fail(query.lastError());
+        }
+        return query;
+    }
+
+    static void bindAll(QSqlQuery& query, const QVariantList& values)
+    {
+        for (int i = 0; i < values.size(); ++i) {
+            query.bindValue(i, values.at(i));
+        }
+    }
+
+    static void execPrepared(QSqlQuery& query)
+    {
+        if (!query.exec()) {
+            fail(query.lastError());
+        }
+    }
+
+    QSqlQuery run(const QString& sql, const QVariantList& values)
+    {
+        QSqlQuery query = prepare(sql);
+        bindAll(query, values);
+        execPrepared(query);
+        return query;
+    }
+
+    void exec(const QString& sql)
+    {
+        QSqlQuery query(db);
+        if (!query.exec(sql)) {
+            fail(query.lastError());
+        }
+    }
+
+    QVariant scalar(const QString& sql)
+    {
+        QSqlQuery query = run(sql, {});
+        return query.next() ? query.value(0) : QVariant();
+    }
+
+    template <typename Work>
+    void transaction(Work&& work)
+    {
+        if (transactionDepth > 0) {
+            // Already inside a transaction: it commits or rolls back as a whole.
+            ++transactionDepth;
+            try {
+                work();
+            } catch (...) {
+                --transactionDepth;
+                throw;
+            }
+            --transactionDepth;
+            return;
+        }
+        if (!db.transaction()) {
+            fail(db.lastError());
+        }
+        transactionDepth = 1;
+        try {
+            work();
+        } catch (...) {
+            transactionDepth = 0;
+            db.rollback();
+            throw;
+        }
+        transactionDepth = 0;
+        if (!db.commit()) {
+            const QSqlError error = db.lastError();
+            db.rollback();
+            fail(error);
+        }
+    }
+
+    // --- mapping -------------------------------------------------------------------------
+
+    QHash<QString, DiaryMood> moodIndex()
+    {
+        QHash<QString, DiaryMood> index;
+        for (const DiaryMood& mood : listMoods()) {
+            index.insert(mood.id, mood);
+        }
+        return index;
+    }
+
+    QList<DiaryMood> listMoods()
+    {
+        QSqlQuery query = run(QStringLiteral("SELECT id, label, emoji, sort_order, is_default FROM mood_library "
+                                             "ORDER BY sort_order ASC, updated_at ASC, id COLLATE NOCASE ASC"),
+                              {});
+        QList<DiaryMood> moods;
+        while (query.next()) {
+            DiaryMood mood;
+            mood.id = query.value(0).toString();
+            mood.label = query.value(1).toString();
+            mood.emoji = query.value(2).toString();
+            mood.sortOrder = query.value(3).toInt();
+            mood.isDefault = query.value(4).toLongLong() == 1;
+            moods.append(mood);
+        }
+        return moods;
+    }
+
+    static DiaryMood resolveMood(const QString& id, const QHash<QString, DiaryMood>& library)
+    {
+        if (const auto it = library.constFind(id); it != library.constEnd()) {
+            return *it;
+        }
+        if (std::optional<DiaryMood> builtIn = DiaryMood::byId(id)) {
+            return *builtIn;
+        }
+        if (const auto it = library.constFind(QStringLiteral("neutral")); it != library.constEnd()) {
+            return *it;
+        }
+        return DiaryMood::fallback();
+    }
+
+    QList<DiaryEntry> listWhere(const QString& where, const QString& orderBy)
+    {
+        const QHash<QString, DiaryMood> library = moodIndex();
+
+        // All media of the listed entries in one pass, in insertion order, grouped by entry.
+        QHash<QString, QList<DiaryMedia>> mediaByEntry;
+        {
+            QSqlQuery media = run(QStringLiteral("SELECT diary_id, id, type, path, duration_label, captured_at "
+                                                 "FROM diary_media WHERE diary_id IN "
+                                                 "(SELECT id FROM diary_entries WHERE %1) ORDER BY rowid ASC")
+                                      .arg(where),
+                                  {});
+            while (media.next()) {
+                DiaryMedia item;
+                item.id = media.value(1).toString();
+                item.type = mediaTypeFromName(media.value(2).toString());
+                item.path = media.value(3).toString();
+                const QVariant duration = media.value(4);
+                if (!duration.isNull()) {
+                    item.durationLabel = duration.toString();
+                }
+                item.capturedAt = capturedAtFromDb(media.value(5), item.type, item.path);
+                mediaByEntry[media.value(0).toString()].append(std::move(item));
+            }
+        }
+
+        QSqlQuery rows = run(QStringLiteral("SELECT %1 FROM diary_entries WHERE %2 ORDER BY %3")
+                                 .arg(QString::fromLatin1(entryColumns), where, orderBy),
+                             {});
+        QList<DiaryEntry> entries;
+        while (rows.next()) {
+            DiaryEntry entry;
+            entry.id = rows.value(0).toString();
+            entry.title = rows.value(1).toString();
+            entry.content = rows.value(2).toString();
+            entry.mood = resolveMood(rows.value(3).toString(), library);
+            entry.createdAt = localTimeFromMillis(rows.value(4).toLongLong());
+            const QVariant location = rows.value(5);
+            if (!location.isNull()) {
+                entry.location = location.toString();
+            }
+            const QVariant trashedAt = rows.value(6);
+            if (!trashedAt.isNull()) {
+                entry.trashedAt = localTimeFromMillis(trashedAt.toLongLong());
+            }
+            entry.tags = decodeTags(rows.value(7).toString());
+            entry.aiAnalysis = decodeAiAnalysis(rows.value(8));
+            entry.media = mediaByEntry.take(entry.id);
+            entries.append(std::move(entry));
+        }
+        return entries;
+    }
+
+    void insertMediaRows(const DiaryEntry& entry)
+    {
+        if (entry.media.isEmpty()) {
+            return;
+        }
+        QSqlQuery insert = prepare(QStringLiteral("INSERT INTO diary_media "
+                                                  "(id, diary_id, type, path, duration_label, captured_at) "
+                                                  "VALUES (?, ?, ?, ?, ?, ?)"));
+        for (const DiaryMedia& media : entry.media) {
+            bindAll(insert, {media.id, entry.id, mediaTypeName(media.type), media.path,
+                             optionalText(media.durationLabel), optionalMillis(media.capturedAt)});
+            execPrepared(insert);
+        }
+    }
+
+    void closeConnection()
+    {
+        if (!open) {
+            return;
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        open = false;
+        transactionDepth = 0;
+    }
+};
+
+DiaryDatabase::DiaryDatabase(std::shared_ptr<const DocumentsFolder> documents, std::shared_ptr<const Clock> clock)
+    : d(std::make_unique<Impl>(std::move(documents), std::move(clock)))
+{
+}
+
+DiaryDatabase::~DiaryDatabase()
+{
+    d->closeConnection();
+}
+
+QList<DiaryEntry> DiaryDatabase::listEntries()
+{
+    d->ensureInitialized();
+    return d->listWhere(QStringLiteral("trashed_at IS NULL"), QStringLiteral("created_at DESC"));
+}
+
+QList<DiaryEntry> DiaryDatabase::listTrashedEntries()
+{
+    d->ensureInitialized();
+    return d->listWhere(QStringLiteral("trashed_at IS NOT NULL"), QStringLiteral("trashed_at DESC, created_at DESC"));
+}
+
+QStringList DiaryDatabase::listTagLibrary()
+{
+    d->ensureInitialized();
+    QSqlQuery query =
+        d->run(QStringLiteral("SELECT name FROM diary_tags ORDER BY created_at DESC, name COLLATE NOCASE ASC"), {});
+    QStringList names;
+    while (query.next()) {
+        names.append(query.value(0).toString());
+    }
+    return names;
+}
+
+QList<DiaryMood> DiaryDatabase::listMoodLibrary()
+{
+    d->ensureInitialized();
+    return d->listMoods();
+}
+
+void DiaryDatabase::insertEntry(const DiaryEntry& entry)
+{
+    d->ensureInitialized();
+    d->transaction([&] {
+        d->run(QStringLiteral("INSERT INTO diary_entries (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                   .arg(QString::fromLatin1(entryColumns)),
+               {entry.id, entry.title, entry.content, entry.mood.id, millisFromTime(entry.createdAt),
+                optionalText(entry.location), optionalMillis(entry.trashedAt), encodeTags(entry.tags),
+                encodeAiAnalysis(entry.aiAnalysis)});
+        d->insertMediaRows(entry);
+    });
+}
+
+void DiaryDatabase::updateEntry(const DiaryEntry& entry)
+{
+    d->ensureInitialized();
+    d->transaction([&] {
+        d->run(QStringLiteral("UPDATE diary_entries SET title = ?, content = ?, mood = ?, created_at = ?, "
+                              "location = ?, trashed_at = ?, tags_json = ?, ai_analysis_json = ? WHERE id = ?"),
+               {entry.title, entry.content, entry.mood.id, millisFromTime(entry.createdAt),
+                optionalText(entry.location), optionalMillis(entry.trashedAt), encodeTags(entry.tags),
+                encodeAiAnalysis(entry.aiAnalysis), entry.id});
+        d->run(QStringLiteral("DELETE FROM diary_media WHERE diary_id = ?"), {entry.id});
+        d->insertMediaRows(entry);
+    });
+}
+
+void DiaryDatabase::deleteEntry(const QString& id)
+{
+    d->ensureInitialized();
+    d->run(QStringLiteral("DELETE FROM diary_entries WHERE id = ?"), {id});
+}
+
+void DiaryDatabase::upsertTagLibrary(const QStringList& tags)
+{
+    d->ensureInitialized();
+    d->insertTags(normalizeTags(tags));
+}
+
+void DiaryDatabase::saveMood(const DiaryMood& mood)
+{
+    d->ensureInitialized();
+    const DiaryMood normalized = normalizeMood(mood);
+    d->run(QStringLiteral("INSERT INTO mood_library (id, label, emoji, sort_order, is_default, updated_at) "
+                          "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET "
+                          "label = excluded.label, emoji = excluded.emoji, sort_order = excluded.sort_order, "
+                          "is_default = excluded.is_default, updated_at = excluded.updated_at"),
+           {normalized.id, normalized.label, normalized.emoji, normalized.sortOrder, normalized.isDefault ? 1 : 0,
+            d->clock->nowMillis()});
+}
+
+void DiaryDatabase::replaceMoodLibrary(const QList<DiaryMood>& moods)
+{
+    d->ensureInitialized();
+    QList<DiaryMood> normalized;
+    if (moods.isEmpty()) {
+        normalized = DiaryMood::defaults();
+    } else {
+        for (const DiaryMood& mood : moods) {
+            normalized.append(normalizeMood(mood));
+        }
+    }
+    const qint64 now = d->clock->nowMillis();
+    d->transaction([&] {
+        d->exec(QStringLiteral("DELETE FROM mood_library"));
+        QSqlQuery insert = d->prepare(QStringLiteral("INSERT INTO mood_library "
+                                                     "(id, label, emoji, sort_order, is_default, updated_at) "
+                                                     "VALUES (?, ?, ?, ?, ?, ?)"));
+        QVariantList ids;
+        for (const DiaryMood& mood : std::as_const(normalized)) {
+            Impl::bindAll(insert, {mood.id, mood.label, mood.emoji, mood.sortOrder, mood.isDefault ? 1 : 0, now});
+            Impl::execPrepared(insert);
+            ids.append(mood.id);
+        }
+        QStringList placeholders;
+        placeholders.fill(QStringLiteral("?"), ids.size());
+        QVariantList values{QStringLiteral("neutral")};
+        values.append(ids);
+        d->run(QStringLiteral("UPDATE diary_entries SET mood = ? WHERE mood NOT IN (%1)").arg(placeholders.join(u',')),
+               values);
+    });
+}
+
+void DiaryDatabase::resetMoodLibraryToDefaults()
+{
+    replaceMoodLibrary(DiaryMood::defaults());
+}
+
+void DiaryDatabase::runInTransaction(const std::function<void()>& work)
+{
+    d->ensureInitialized();
+    d->transaction(work);
+}
+
+void DiaryDatabase::close()
+{
+    d->closeConnection();
+}
+
+bool DiaryDatabase::isOpen() const
+{
+    return d->open;
+}
+
+QString DiaryDatabase::filePath() const
+{
+    return dataRoot::databaseFilePath(*d->documents);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/state/provider_container.h"
+#include "features/diary/domain/diary_entry.h"
+
+#include <QString>
+
+#include <memory>
+
+class Clock;
+class DocumentsFolder;
+class QSqlDatabase;
+
+/// The diary's SQLite database: entries, their media rows, the tag library and the mood
+/// library, in quenlow/db/diary.db under the Documents folder.
+///
+/// Every method is synchronous and must run on the storage worker, the one thread that owns
+/// the connection. The connection opens at the first statement; the schema is created or
+/// upgraded then, once per object.
+class DiaryDatabase final {
+public:
+    static constexpr int schemaVersion = 5;
+
+    DiaryDatabase(std::shared_ptr<const DocumentsFolder> documents, std::shared_ptr<const Clock> clock);
+    ~DiaryDatabase();
+    DiaryDatabase(const DiaryDatabase&) = delete;
+    DiaryDatabase& operator=(const DiaryDatabase&) = delete;
+
+    /// Live entries, newest first.
+    QList<DiaryEntry> listEntries();
+    /// Trashed entries, most recently trashed first, then newest first.
+    QList<DiaryEntry> listTrashedEntries();
+    QStringList listTagLibrary();
+    QList<DiaryMood> listMoodLibrary();
+
+    void insertEntry(const DiaryEntry& entry);
+    void updateEntry(const DiaryEntry& entry);
+    void deleteEntry(const QString& id);
+
+    void upsertTagLibrary(const QStringList& tags);
+    void saveMood(const DiaryMood& mood);
+    /// Replaces the whole mood library (the built-in moods for an empty list) and moves every
+    /// entry whose mood is gone to "neutral".
+    void replaceMoodLibrary(const QList<DiaryMood>& moods);
+    void resetMoodLibraryToDefaults();
+
+    /// Runs several operations as one transaction: all of them are written, or none.
+    void runInTransaction(const std::function<void()>& work);
+
+    void close();
+    bool isOpen() const;
+    /// The path of the database file (asks the Documents folder; does not open anything).
+    QString filePath() const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> d;
+};
+
+extern const Provider<DiaryDatabase> diaryDatabaseProvider;

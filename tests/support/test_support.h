@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/platform/clock.h"
+#include "core/platform/documents_folder.h"
+#include "core/state/future_utils.h"
+#include "core/state/provider_container.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFuture>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+
+namespace testing {
+
+/// Spins the event loop until the future finishes (continuations on the UI thread run), then
+/// gives its result or rethrows its failure.
+template <typename T>
+T await(QFuture<T> future, int timeoutMs = 20000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!future.isFinished() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (!future.isFinished()) {
+        throw AppException(QStringLiteral("Timed out waiting for a future"));
+    }
+    // Let continuations attached on the UI thread run before the caller looks at state.
+    QCoreApplication::processEvents();
+    return takeResult(future);
+}
+
+/// The failure text of a future that is expected to fail; empty when it succeeded.
+template <typename T>
+QString awaitFailure(QFuture<T> future)
+{
+    try {
+        await(std::move(future));
+    } catch (const AppException& error) {
+        return error.message();
+    }
+    return {};
+}
+
+/// A clock that stands still until the test moves it.
+class FakeClock final : public Clock {
+public:
+    explicit FakeClock(const QDateTime& start = QDateTime(QDate(2026, 3, 14), QTime(9, 30)))
+        : m_millis(start.toMSecsSinceEpoch())
+    {
+    }
+    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(m_millis.load(), Qt::LocalTime); }
+    void set(const QDateTime& time) { m_millis = time.toMSecsSinceEpoch(); }
+    void advance(qint64 millis) { m_millis += millis; }
+
+private:
+    std::atomic<qint64> m_millis;
+};
+
+/// A temporary Documents folder and a container whose providers use it and a fake clock.
+class TestEnvironment {
+public:
+    TestEnvironment();
+
+    QString documentsPath() const { return m_documents.path(); }
+    /// The data root: Documents/quenlow.
+    QString dataRoot() const;
+    ProviderContainer& container() { return *m_container; }
+    FakeClock& clock() { return *m_clock; }
+    std::shared_ptr<FakeClock> clockPtr() const { return m_clock; }
+    std::shared_ptr<DocumentsFolder> documents() const { return m_documentsFolder; }
+
+    /// A fresh container over the same folder and clock (for a "next start").
+    void restartContainer();
+
+private:
+    void makeContainer();
+
+    QTemporaryDir m_documents;
+    std::shared_ptr<FakeClock> m_clock;
+    std::shared_ptr<DocumentsFolder> m_documentsFolder;
+    std::unique_ptr<ProviderContainer> m_container;
+};
+
+/// Writes a file with the given bytes, creating its folder; fails the test on error.
+void writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+
+} // namespace testing
