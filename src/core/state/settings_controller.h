@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/state/async_state_holder.h"
+#include "core/storage/storage_worker.h"
+
+#include <functional>
+#include <memory>
+
+/// A state holder of one setting, changed by the optimistic update rule: the new value is
+/// published at once, then written; when the write fails, the state passes through the error
+/// and back to the previous value (or the fallback when none was loaded), and the failure is
+/// passed on to the caller.
+template <typename T>
+class SettingsController : public AsyncStateHolder<T> {
+public:
+    explicit SettingsController(std::shared_ptr<StorageWorker> worker, QObject* parent = nullptr)
+        : AsyncStateHolder<T>(parent)
+        , m_worker(std::move(worker))
+    {
+    }
+
+protected:
+    /// Runs a read job on the storage worker (for build()).
+    template <typename Job>
+    QFuture<T> load(Job job)
+    {
+        return m_worker->submit(std::move(job));
+    }
+
+    /// Publishes newValue, runs write on the storage worker, and restores on failure.
+    QFuture<void> update(T newValue, T fallback, std::function<void()> write)
+    {
+        const std::optional<T> previous = this->state().dataOrNull();
+        this->supersedeBuild();
+        this->setData(newValue);
+        auto restore = std::make_shared<T>(previous.value_or(std::move(fallback)));
+        return m_worker->submit(std::move(write)).onFailed(this, [this, restore](const AppException& error) {
+            this->setError(error);
+            this->setData(*restore);
+            throw error;
+        });
+    }
+
+    std::shared_ptr<StorageWorker> worker() const { return m_worker; }
+
+private:
+    std::shared_ptr<StorageWorker> m_worker;
+};

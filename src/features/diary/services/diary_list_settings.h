@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/json/json.h"
+#include "core/state/provider_container.h"
+#include "core/state/settings_controller.h"
+
+#include <memory>
+
+class DocumentsFolder;
+
+/// "diary_list_settings.json", a map file: whether list cards show photos and videos. Only false
+/// is ever written; true is the member's absence. Runs on the storage worker.
+class DiaryListSettingsStorage final {
+public:
+    explicit DiaryListSettingsStorage(std::shared_ptr<const DocumentsFolder> documents);
+
+    QString settingsFile() const;
+    bool readShowVisualMedia() const;
+    void writeShowVisualMedia(bool enabled) const;
+
+    /// Every member of the file, including ones this version does not know.
+    Json readRaw() const;
+    /// Writes the whole map; an empty map deletes the file.
+    void writeRaw(const Json& map) const;
+
+private:
+    std::shared_ptr<const DocumentsFolder> m_documents;
+};
+
+/// Whether list cards show photos and videos.
+class DiaryListVisualMediaVisibilityController final : public SettingsController<bool> {
+public:
+    explicit DiaryListVisualMediaVisibilityController(ProviderContainer& container);
+
+    QFuture<void> setEnabled(bool enabled);
+
+protected:
+    QFuture<bool> build() override;
+
+private:
+    ProviderContainer& m_container;
+};
+
+/// The loaded flag; true while loading and after a failed load.
+bool resolveShowVisualMedia(const AsyncValue<bool>& state);
+
+extern const Provider<DiaryListSettingsStorage> diaryListSettingsStorageProvider;
+extern const Provider<DiaryListVisualMediaVisibilityController> diaryListVisualMediaVisibilityControllerProvider;
