@@ -49,15 +49,13 @@ public:
     QFuture<T> future()
     {
         if (m_state.hasData()) {
-            return QtFuture::makeReadyFuture(*m_state.value());
+            return readyFuture(*m_state.value());
+        }
+        if (m_state.hasError()) {
+            return failedFuture<T>(*m_state.error());
         }
         auto promise = std::make_shared<QPromise<T>>();
         promise->start();
-        if (m_state.hasError()) {
-            promise->setException(*m_state.error());
-            promise->finish();
-            return promise->future();
-        }
         m_waiting.push_back(promise);
         return promise->future();
     }

@@ -28,6 +28,18 @@ T takeResult(QFuture<T>& future)
     }
 }
 
+/// A future that already holds one result (QtFuture::makeReadyFuture would turn a list into
+/// several results).
+template <typename T>
+QFuture<T> readyFuture(T value)
+{
+    QPromise<T> promise;
+    promise.start();
+    promise.addResult(std::move(value));
+    promise.finish();
+    return promise.future();
+}
+
 /// A future that has already failed with the given error.
 template <typename T>
 QFuture<T> failedFuture(const AppException& error)

@@ -99,14 +99,14 @@ struct DiaryEntry {
 };
 
 struct DiaryEntryChanges {
-    std::optional<QString> title;
-    std::optional<QString> content;
-    std::optional<DiaryMood> mood;
-    OptionalPatch<QString> location;
-    OptionalPatch<QDateTime> trashedAt;
-    std::optional<QStringList> tags;
-    std::optional<QList<DiaryMedia>> media;
-    OptionalPatch<DiaryEntryAiAnalysis> aiAnalysis;
+    std::optional<QString> title = {};
+    std::optional<QString> content = {};
+    std::optional<DiaryMood> mood = {};
+    OptionalPatch<QString> location = {};
+    OptionalPatch<QDateTime> trashedAt = {};
+    std::optional<QStringList> tags = {};
+    std::optional<QList<DiaryMedia>> media = {};
+    OptionalPatch<DiaryEntryAiAnalysis> aiAnalysis = {};
 };
 
 /// Tag normalization shared by the repository, the tag library and the editor: trim, drop

@@ -77,12 +77,13 @@ const char* const entryColumns = "id, title, content, mood, created_at, location
 
 QVariant optionalText(const std::optional<QString>& text)
 {
-    return text ? QVariant(*text) : QVariant(QMetaType::fromType<QString>());
+    // An invalid variant binds as SQL NULL.
+    return text ? QVariant(*text) : QVariant();
 }
 
 QVariant optionalMillis(const std::optional<QDateTime>& time)
 {
-    return time ? QVariant(millisFromTime(*time)) : QVariant(QMetaType::fromType<qint64>());
+    return time ? QVariant(millisFromTime(*time)) : QVariant();
 }
 
 QString encodeTags(const QStringList& tags)
@@ -135,7 +136,7 @@ std::optional<DiaryEntryAiAnalysis> decodeAiAnalysis(const QVariant& stored)
 QVariant encodeAiAnalysis(const std::optional<DiaryEntryAiAnalysis>& analysis)
 {
     if (!analysis) {
-        return QVariant(QMetaType::fromType<QString>());
+        return QVariant();
     }
     return QString::fromUtf8(json::dumpCompact(analysis->toJson()));
 }
@@ -356,7 +357,13 @@ public:
     static void bindAll(QSqlQuery& query, const QVariantList& values)
     {
         for (int i = 0; i < values.size(); ++i) {
-            query.bindValue(i, values.at(i));
+            const QVariant& value = values.at(i);
+            // The SQLite driver binds a null QString as NULL; an empty text must stay a text.
+            if (value.typeId() == QMetaType::QString && value.toString().isNull()) {
+                query.bindValue(i, QStringLiteral(""));
+            } else {
+                query.bindValue(i, value);
+            }
         }
     }
 

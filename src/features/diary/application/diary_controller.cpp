@@ -1,0 +1,294 @@
+#include "features/diary/application/diary_controller.h"
+
+#include "core/platform/clock.h"
+#include "core/state/future_utils.h"
+#include "core/storage/local_storage_service.h"
+#include "core/storage/storage_worker.h"
+
+#include <variant>
+
+const Provider<DiaryController> diaryControllerProvider(
+    "diaryControllerProvider", [](ProviderContainer& container) { return std::make_shared<DiaryController>(container); });
+
+const Provider<TrashDiaryController> trashDiaryControllerProvider(
+    "trashDiaryControllerProvider",
+    [](ProviderContainer& container) { return std::make_shared<TrashDiaryController>(container); });
+
+const Provider<MoodLibraryController> moodLibraryControllerProvider(
+    "moodLibraryControllerProvider",
+    [](ProviderContainer& container) { return std::make_shared<MoodLibraryController>(container); });
+
+// --- RepositoryListController -------------------------------------------------------------
+
+template <typename Item>
+RepositoryListController<Item>::RepositoryListController(ProviderContainer& container)
+    : m_container(container)
+{
+}
+
+template <typename Item>
+std::shared_ptr<StorageWorker> RepositoryListController<Item>::worker() const
+{
+    return m_container.read(storageWorkerProvider);
+}
+
+template <typename Item>
+template <typename Holder>
+void RepositoryListController<Item>::tellToReload(const Provider<Holder>& provider)
+{
+    if (m_container.exists(provider)) {
+        m_container.read(provider)->reload();
+    }
+}
+
+template <typename Item>
+template <typename Result>
+QFuture<Result> RepositoryListController<Item>::mutate(std::function<Outcome<Result>(DiaryRepository&)> job,
+                                                       std::function<void()> afterSuccess)
+{
+    this->supersedeBuild();
+    this->setLoading();
+    std::shared_ptr<DiaryRepository> repository = m_container.read(diaryRepositoryProvider);
+    return worker()
+        ->submit([repository, job = std::move(job)] { return job(*repository); })
+        .then(this,
+              [this, afterSuccess = std::move(afterSuccess)](QFuture<Outcome<Result>> done) {
+                  try {
+                      Outcome<Result> outcome = takeResult(done);
+                      if (afterSuccess) {
+                          afterSuccess();
+                      }
+                      this->setData(std::move(outcome.list));
+                      return std::move(outcome.result);
+                  } catch (const AppException& error) {
+                      this->setError(error);
+                      throw;
+                  }
+              });
+}
+
+template class RepositoryListController<DiaryEntry>;
+template class RepositoryListController<DiaryMood>;
+
+namespace {
+
+using Nothing = std::monostate;
+
+} // namespace
+
+// --- DiaryController ----------------------------------------------------------------------
+
+DiaryController::DiaryController(ProviderContainer& container)
+    : RepositoryListController(container)
+{
+}
+
+QFuture<DiaryEntryList> DiaryController::build()
+{
+    std::shared_ptr<DiaryRepository> repository = container().read(diaryRepositoryProvider);
+    return worker()->submit([repository] { return repository->listEntries(); });
+}
+
+QFuture<DiaryEntry> DiaryController::addEntry(const DiaryEntryInput& input)
+{
+    return mutate<DiaryEntry>([input](DiaryRepository& repository) {
+        DiaryEntry created = repository.createEntry(input);
+        return Outcome<DiaryEntry>{std::move(created), repository.listEntries()};
+    });
+}
+
+QFuture<DiaryEntry> DiaryController::updateEntry(const DiaryEntry& entry, const DiaryEntryInput& input)
+{
+    return mutate<DiaryEntry>([entry, input](DiaryRepository& repository) {
+        DiaryEntry changed = repository.updateEntry(entry, input);
+        return Outcome<DiaryEntry>{std::move(changed), repository.listEntries()};
+    });
+}
+
+QFuture<void> DiaryController::moveEntryToTrash(const DiaryEntry& entry)
+{
+    // Moving the files and writing the entry run as one job on the storage worker, so no other
+    // write can come between them. A failed file move changes nothing and is not the list's
+    // error; a failed write moves the files back and is.
+    struct Result {
+        std::optional<AppException> fileMoveFailure;
+        std::optional<DiaryEntryList> list;
+    };
+    const AsyncValue<DiaryEntryList> before = state();
+    supersedeBuild();
+    setLoading();
+    std::shared_ptr<DiaryRepository> repository = container().read(diaryRepositoryProvider);
+    std::shared_ptr<LocalStorageService> storage = container().read(localStorageServiceProvider);
+    std::shared_ptr<const Clock> clock = container().read(clockProvider);
+    return worker()
+        ->submit([entry, repository, storage, clock]() -> Result {
+            QList<MediaFileMove> moves;
+            try {
+                moves = storage->moveMediaFilesToTrash(entry.media);
+            } catch (const AppException& error) {
+                return Result{error, std::nullopt};
+            }
+            QList<DiaryMedia> moved;
+            for (const MediaFileMove& move : std::as_const(moves)) {
+                moved.append(move.to);
+            }
+            const DiaryEntry trashed = entry.copyWith({.trashedAt = clock->now(), .media = moved});
+            try {
+                repository->saveEntry(trashed);
+            } catch (...) {
+                const AppException error = AppException::current();
+                try {
+                    storage->revertMediaMoves(moves);
+                } catch (...) {
+                    // The write's failure is the one to report.
+                }
+                throw error;
+            }
+            return Result{std::nullopt, repository->listEntries()};
+        })
+        .then(this, [this, before](QFuture<Result> done) {
+            Result result;
+            try {
+                result = takeResult(done);
+            } catch (const AppException& error) {
+                setError(error);
+                throw;
+            }
+            if (result.fileMoveFailure) {
+                setState(before.isLoading() ? AsyncValue<DiaryEntryList>::loading(before.value()) : before);
+                throw *result.fileMoveFailure;
+            }
+            tellToReload(trashDiaryControllerProvider);
+            setData(std::move(*result.list));
+        });
+}
+
+// --- TrashDiaryController -----------------------------------------------------------------
+
+TrashDiaryController::TrashDiaryController(ProviderContainer& container)
+    : RepositoryListController(container)
+{
+}
+
+QFuture<DiaryEntryList> TrashDiaryController::build()
+{
+    std::shared_ptr<DiaryRepository> repository = container().read(diaryRepositoryProvider);
+    return worker()->submit([repository] { return repository->listTrashedEntries(); });
+}
+
+QFuture<void> TrashDiaryController::restoreEntries(const DiaryEntryList& entries)
+{
+    std::shared_ptr<LocalStorageService> storage = container().read(localStorageServiceProvider);
+    auto restoredAny = std::make_shared<std::atomic<bool>>(false);
+    QFuture<Nothing> done = mutate<Nothing>(
+        [entries, storage, restoredAny](DiaryRepository& repository) {
+            for (const DiaryEntry& entry : entries) {
+                const QList<MediaFileMove> moves = storage->restoreMediaFilesFromTrash(entry.media);
+                QList<DiaryMedia> moved;
+                for (const MediaFileMove& move : moves) {
+                    moved.append(move.to);
+                }
+                const DiaryEntry live = entry.copyWith({.trashedAt = clearValue, .media = moved});
+                try {
+                    repository.saveEntry(live);
+                } catch (...) {
+                    const AppException error = AppException::current();
+                    try {
+                        storage->revertMediaMoves(moves);
+                    } catch (...) {
+                        // The write's failure is the one to report.
+                    }
+                    throw error;
+                }
+                *restoredAny = true;
+            }
+            return Outcome<Nothing>{Nothing{}, repository.listTrashedEntries()};
+        },
+        [this] { tellToReload(diaryControllerProvider); });
+    return done.then([](Nothing) {}).onFailed(this, [this, restoredAny](const AppException& error) {
+        // Entries restored before the failure are live now; the live list should show them.
+        if (*restoredAny) {
+            tellToReload(diaryControllerProvider);
+        }
+        throw error;
+    });
+}
+
+QFuture<void> TrashDiaryController::clearTrash(const DiaryEntryList& entries)
+{
+    if (entries.isEmpty()) {
+        return QtFuture::makeReadyFuture();
+    }
+    std::shared_ptr<LocalStorageService> storage = container().read(localStorageServiceProvider);
+    return mutate<Nothing>([entries, storage](DiaryRepository& repository) {
+               for (const DiaryEntry& entry : entries) {
+                   storage->deleteMediaFiles(entry.media);
+                   repository.deleteEntry(entry.id);
+               }
+               return Outcome<Nothing>{Nothing{}, repository.listTrashedEntries()};
+           })
+        .then([](Nothing) {});
+}
+
+// --- MoodLibraryController ----------------------------------------------------------------
+
+MoodLibraryController::MoodLibraryController(ProviderContainer& container)
+    : RepositoryListController(container)
+{
+}
+
+QFuture<DiaryMoodList> MoodLibraryController::build()
+{
+    std::shared_ptr<DiaryRepository> repository = container().read(diaryRepositoryProvider);
+    return worker()->submit([repository] { return repository->listMoodLibrary(); });
+}
+
+void MoodLibraryController::reloadEntryLists()
+{
+    tellToReload(diaryControllerProvider);
+    tellToReload(trashDiaryControllerProvider);
+}
+
+QFuture<void> MoodLibraryController::saveMood(const DiaryMood& mood)
+{
+    return mutate<Nothing>(
+               [mood](DiaryRepository& repository) {
+                   repository.saveMood(mood);
+                   return Outcome<Nothing>{Nothing{}, repository.listMoodLibrary()};
+               },
+               [this] { reloadEntryLists(); })
+        .then([](Nothing) {});
+}
+
+QFuture<DiaryMood> MoodLibraryController::createMood(const QString& emoji, const QString& label)
+{
+    const std::optional<DiaryMoodList> loaded = state().value();
+    DiaryMood mood;
+    mood.id = QStringLiteral("custom_") + LocalStorageService::newUuid();
+    mood.emoji = emoji.trimmed();
+    mood.label = label.trimmed();
+    mood.isDefault = false;
+    return mutate<DiaryMood>(
+        [loaded, mood](DiaryRepository& repository) mutable {
+            const DiaryMoodList current = loaded ? *loaded : repository.listMoodLibrary();
+            int next = 0;
+            for (const DiaryMood& existing : current) {
+                next = std::max(next, existing.sortOrder + 1);
+            }
+            mood.sortOrder = next;
+            repository.saveMood(mood);
+            return Outcome<DiaryMood>{mood, repository.listMoodLibrary()};
+        },
+        [this] { reloadEntryLists(); });
+}
+
+QFuture<void> MoodLibraryController::resetToDefaults()
+{
+    return mutate<Nothing>(
+               [](DiaryRepository& repository) {
+                   repository.resetMoodLibraryToDefaults();
+                   return Outcome<Nothing>{Nothing{}, repository.listMoodLibrary()};
+               },
+               [this] { reloadEntryLists(); })
+        .then([](Nothing) {});
+}

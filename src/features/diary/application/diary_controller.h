@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/state/async_state_holder.h"
+#include "core/state/provider_container.h"
+#include "features/diary/data/diary_repository.h"
+
+#include <functional>
+#include <memory>
+
+class StorageWorker;
+
+using DiaryEntryList = QList<DiaryEntry>;
+using DiaryMoodList = QList<DiaryMood>;
+
+/// A list the screens observe, loaded from the repository on the storage worker. Its own
+/// operations show loading while they run and end with a list read fresh from the database.
+template <typename Item>
+class RepositoryListController : public AsyncStateHolder<QList<Item>> {
+public:
+    explicit RepositoryListController(ProviderContainer& container);
+
+protected:
+    /// What an operation's job hands back: the caller's result and the fresh list.
+    template <typename Result>
+    struct Outcome {
+        Result result;
+        QList<Item> list;
+    };
+
+    /// Runs job on the storage worker as one step with the value loading. On success the list
+    /// becomes the data, afterSuccess runs (to tell other lists to reload) and the job's result is
+    /// returned; on failure the value becomes the error, which is passed on.
+    template <typename Result>
+    QFuture<Result> mutate(std::function<Outcome<Result>(DiaryRepository&)> job,
+                           std::function<void()> afterSuccess = {});
+
+    ProviderContainer& container() const { return m_container; }
+    std::shared_ptr<StorageWorker> worker() const;
+    /// Tells another list to load again, if anything has created it yet.
+    template <typename Holder>
+    void tellToReload(const Provider<Holder>& provider);
+
+private:
+    ProviderContainer& m_container;
+};
+
+/// The live entries, newest first.
+class DiaryController final : public RepositoryListController<DiaryEntry> {
+public:
+    explicit DiaryController(ProviderContainer& container);
+
+    QFuture<DiaryEntry> addEntry(const DiaryEntryInput& input);
+    QFuture<DiaryEntry> updateEntry(const DiaryEntry& entry, const DiaryEntryInput& input);
+    /// Moves the entry's files into the trash folders and stores it as trashed. When the write
+    /// fails the files go back; when a file cannot be moved, nothing changes.
+    QFuture<void> moveEntryToTrash(const DiaryEntry& entry);
+
+protected:
+    QFuture<DiaryEntryList> build() override;
+};
+
+/// The trashed entries, most recently trashed first.
+class TrashDiaryController final : public RepositoryListController<DiaryEntry> {
+public:
+    explicit TrashDiaryController(ProviderContainer& container);
+
+    /// Brings the entries back one by one, files first; stops at the first failure (entries
+    /// restored before it stay restored).
+    QFuture<void> restoreEntries(const DiaryEntryList& entries);
+    /// Deletes the entries' files and rows for good. An empty list does nothing.
+    QFuture<void> clearTrash(const DiaryEntryList& entries);
+
+protected:
+    QFuture<DiaryEntryList> build() override;
+};
+
+/// The mood library, in library order.
+class MoodLibraryController final : public RepositoryListController<DiaryMood> {
+public:
+    explicit MoodLibraryController(ProviderContainer& container);
+
+    QFuture<void> saveMood(const DiaryMood& mood);
+    /// A new user mood ("custom_" id, placed after the last mood).
+    QFuture<DiaryMood> createMood(const QString& emoji, const QString& label);
+    QFuture<void> resetToDefaults();
+
+protected:
+    QFuture<DiaryMoodList> build() override;
+
+private:
+    void reloadEntryLists();
+};
+
+extern const Provider<DiaryController> diaryControllerProvider;
+extern const Provider<TrashDiaryController> trashDiaryControllerProvider;
+extern const Provider<MoodLibraryController> moodLibraryControllerProvider;

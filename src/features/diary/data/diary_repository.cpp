@@ -1,0 +1,110 @@
+#include "features/diary/data/diary_repository.h"
+
+#include "core/platform/clock.h"
+#include "core/storage/local_storage_service.h"
+#include "features/diary/data/local/diary_database.h"
+
+const Provider<DiaryRepository> diaryRepositoryProvider(
+    "diaryRepositoryProvider", [](ProviderContainer& container) -> std::shared_ptr<DiaryRepository> {
+        // Watching the database: when it is reset (after a migration import), so is the repository.
+        return std::make_shared<SqlDiaryRepository>(container.watch(diaryDatabaseProvider),
+                                                    container.read(clockProvider));
+    });
+
+QString untitledEntryTitle()
+{
+    return QStringLiteral("Untitled entry");
+}
+
+namespace {
+
+QString normalizedTitle(const QString& title)
+{
+    const QString trimmed = title.trimmed();
+    return trimmed.isEmpty() ? untitledEntryTitle() : trimmed;
+}
+
+std::optional<QString> normalizedLocation(const QString& location)
+{
+    const QString trimmed = location.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+} // namespace
+
+SqlDiaryRepository::SqlDiaryRepository(std::shared_ptr<DiaryDatabase> database, std::shared_ptr<const Clock> clock)
+    : m_database(std::move(database))
+    , m_clock(std::move(clock))
+{
+}
+
+QList<DiaryEntry> SqlDiaryRepository::listEntries()
+{
+    return m_database->listEntries();
+}
+
+QList<DiaryEntry> SqlDiaryRepository::listTrashedEntries()
+{
+    return m_database->listTrashedEntries();
+}
+
+QStringList SqlDiaryRepository::listTagLibrary()
+{
+    return m_database->listTagLibrary();
+}
+
+QList<DiaryMood> SqlDiaryRepository::listMoodLibrary()
+{
+    return m_database->listMoodLibrary();
+}
+
+DiaryEntry SqlDiaryRepository::createEntry(const DiaryEntryInput& input)
+{
+    DiaryEntry entry;
+    entry.id = LocalStorageService::newUuid();
+    entry.title = normalizedTitle(input.title);
+    entry.content = input.content.trimmed();
+    entry.createdAt = m_clock->now();
+    entry.location = normalizedLocation(input.location);
+    entry.tags = normalizeTags(input.tags);
+    entry.mood = input.mood;
+    entry.media = input.media;
+    entry.aiAnalysis = input.aiAnalysis;
+    m_database->insertEntry(entry);
+    return entry;
+}
+
+DiaryEntry SqlDiaryRepository::updateEntry(const DiaryEntry& entry, const DiaryEntryInput& input)
+{
+    const DiaryEntry changed = entry.copyWith({
+        .title = normalizedTitle(input.title),
+        .content = input.content.trimmed(),
+        .mood = input.mood,
+        .location = normalizedLocation(input.location),
+        .tags = normalizeTags(input.tags),
+        .media = input.media,
+        .aiAnalysis = input.aiAnalysis,
+    });
+    saveEntry(changed);
+    return changed;
+}
+
+void SqlDiaryRepository::saveEntry(const DiaryEntry& entry)
+{
+    m_database->updateEntry(entry);
+}
+
+void SqlDiaryRepository::deleteEntry(const QString& id)
+{
+    m_database->deleteEntry(id);
+}
+
+void SqlDiaryRepository::saveMood(const DiaryMood& mood)
+{
+    m_database->saveMood(mood);
+}
+
+void SqlDiaryRepository::resetMoodLibraryToDefaults()
+{
+    m_database->resetMoodLibraryToDefaults();
+}

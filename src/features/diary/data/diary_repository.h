@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/state/provider_container.h"
+#include "features/diary/domain/diary_entry.h"
+
+#include <memory>
+
+class Clock;
+class DiaryDatabase;
+
+/// What the editor hands over when it creates or changes an entry.
+struct DiaryEntryInput {
+    QString title;
+    QString content;
+    DiaryMood mood;
+    QString location;
+    QStringList tags;
+    QList<DiaryMedia> media;
+    std::optional<DiaryEntryAiAnalysis> aiAnalysis;
+};
+
+/// The diary store as the state holders see it. Synchronous; runs on the storage worker.
+class DiaryRepository {
+public:
+    virtual ~DiaryRepository() = default;
+
+    virtual QList<DiaryEntry> listEntries() = 0;
+    virtual QList<DiaryEntry> listTrashedEntries() = 0;
+    virtual QStringList listTagLibrary() = 0;
+    virtual QList<DiaryMood> listMoodLibrary() = 0;
+
+    /// Builds a new entry (trimmed texts, "Untitled entry" for a blank title, normalized tags,
+    /// a new id and the current time) and inserts it.
+    virtual DiaryEntry createEntry(const DiaryEntryInput& input) = 0;
+    /// Applies the input to the entry (keeping id, creation time and trash state) and saves it.
+    virtual DiaryEntry updateEntry(const DiaryEntry& entry, const DiaryEntryInput& input) = 0;
+    /// Writes every field and the media list of a complete entry.
+    virtual void saveEntry(const DiaryEntry& entry) = 0;
+    virtual void deleteEntry(const QString& id) = 0;
+    virtual void saveMood(const DiaryMood& mood) = 0;
+    virtual void resetMoodLibraryToDefaults() = 0;
+};
+
+/// The repository over the SQLite database.
+class SqlDiaryRepository final : public DiaryRepository {
+public:
+    SqlDiaryRepository(std::shared_ptr<DiaryDatabase> database, std::shared_ptr<const Clock> clock);
+
+    QList<DiaryEntry> listEntries() override;
+    QList<DiaryEntry> listTrashedEntries() override;
+    QStringList listTagLibrary() override;
+    QList<DiaryMood> listMoodLibrary() override;
+    DiaryEntry createEntry(const DiaryEntryInput& input) override;
+    DiaryEntry updateEntry(const DiaryEntry& entry, const DiaryEntryInput& input) override;
+    void saveEntry(const DiaryEntry& entry) override;
+    void deleteEntry(const QString& id) override;
+    void saveMood(const DiaryMood& mood) override;
+    void resetMoodLibraryToDefaults() override;
+
+private:
+    std::shared_ptr<DiaryDatabase> m_database;
+    std::shared_ptr<const Clock> m_clock;
+};
+
+/// The title every created or edited entry gets when its title is blank, in both languages.
+QString untitledEntryTitle();
+
+extern const Provider<DiaryRepository> diaryRepositoryProvider;
