@@ -92,6 +92,17 @@ QString LocalStorageService::directoryForType(MediaType type, bool trash)
     return trash ? trashImagesDirectory() : imagesDirectory();
 }
 
+QString LocalStorageService::relativeMediaFolder(MediaType type, bool trash)
+{
+    QString kind = QStringLiteral("images");
+    if (type == MediaType::audio) {
+        kind = QStringLiteral("audio");
+    } else if (type == MediaType::video) {
+        kind = QStringLiteral("video");
+    }
+    return QStringLiteral("user_data/") + (trash ? QStringLiteral("trash/") : QStringLiteral("diary/")) + kind;
+}
+
 QString LocalStorageService::lowerCaseExtension(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();

@@ -61,6 +61,9 @@ public:
     /// Deletes each file that exists; missing files are skipped.
     void deleteMediaFiles(const QList<DiaryMedia>& media);
 
+    /// The media folder of a type relative to the data root, e.g. "user_data/trash/audio".
+    static QString relativeMediaFolder(MediaType type, bool trash);
+
     /// The lower-cased extension of a path with its dot ("" when the name has none).
     static QString lowerCaseExtension(const QString& path);
     /// A fresh UUID version 4 in its 36-character form.

@@ -176,14 +176,14 @@ std::optional<QDateTime> capturedAtFromDb(const QVariant& stored, MediaType type
 
 class DiaryDatabase::Impl {
 public:
-    Impl(std::shared_ptr<const DocumentsFolder> documents, std::shared_ptr<const Clock> clock)
-        : documents(std::move(documents))
+    Impl(std::function<QString()> locateFile, std::shared_ptr<const Clock> clock)
+        : locateFile(std::move(locateFile))
         , clock(std::move(clock))
         , connectionName(QStringLiteral("quenlow-diary-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     {
     }
 
-    std::shared_ptr<const DocumentsFolder> documents;
+    std::function<QString()> locateFile;
     std::shared_ptr<const Clock> clock;
     QString connectionName;
     QSqlDatabase db;
@@ -205,12 +205,13 @@ public:
         if (open) {
             return;
         }
-        const QString directory = dataRoot::databaseDirectory(*documents);
+        const QString file = locateFile();
+        const QString directory = QFileInfo(file).absolutePath();
         if (!QDir().mkpath(directory)) {
             throw AppException(QStringLiteral("Could not create the database folder: %1").arg(directory));
         }
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        db.setDatabaseName(QDir(directory).filePath(QStringLiteral("diary.db")));
+        db.setDatabaseName(file);
         if (!db.open()) {
             const QSqlError error = db.lastError();
             db = QSqlDatabase();
@@ -555,7 +556,13 @@ public:
 };
 
 DiaryDatabase::DiaryDatabase(std::shared_ptr<const DocumentsFolder> documents, std::shared_ptr<const Clock> clock)
-    : d(std::make_unique<Impl>(std::move(documents), std::move(clock)))
+    : d(std::make_unique<Impl>([documents = std::move(documents)] { return dataRoot::databaseFilePath(*documents); },
+                               std::move(clock)))
+{
+}
+
+DiaryDatabase::DiaryDatabase(const QString& filePath, std::shared_ptr<const Clock> clock)
+    : d(std::make_unique<Impl>([filePath] { return filePath; }, std::move(clock)))
 {
 }
 
@@ -700,5 +707,5 @@ bool DiaryDatabase::isOpen() const
 
 QString DiaryDatabase::filePath() const
 {
-    return dataRoot::databaseFilePath(*d->documents);
+    return d->locateFile();
 }

@@ -22,6 +22,8 @@ public:
     static constexpr int schemaVersion = 5;
 
     DiaryDatabase(std::shared_ptr<const DocumentsFolder> documents, std::shared_ptr<const Clock> clock);
+    /// A database at an explicit file (the migration import builds one in a staging folder).
+    DiaryDatabase(const QString& filePath, std::shared_ptr<const Clock> clock);
     ~DiaryDatabase();
     DiaryDatabase(const DiaryDatabase&) = delete;
     DiaryDatabase& operator=(const DiaryDatabase&) = delete;

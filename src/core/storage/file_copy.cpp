@@ -1,0 +1,94 @@
+#include "core/storage/file_copy.h"
+
+#include "core/errors/app_exception.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+void copyFileContents(const QString& source, const QString& target, const std::function<void(qint64)>& onBytes)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        throw AppException(QStringLiteral("Cannot open file, path = '%1' (%2)").arg(source, in.errorString()));
+    }
+    QFile out(target);
+    if (out.exists()) {
+        throw AppException(QStringLiteral("Cannot copy file, target exists, path = '%1'").arg(target));
+    }
+    if (!out.open(QIODevice::WriteOnly)) {
+        throw AppException(QStringLiteral("Cannot create file, path = '%1' (%2)").arg(target, out.errorString()));
+    }
+    // Large blocks: Qt's own QFile::copy moves 4 KiB at a time.
+    constexpr qint64 blockSize = 1 << 20;
+    QByteArray buffer(blockSize, Qt::Uninitialized);
+    qint64 copied = 0;
+    for (;;) {
+        const qint64 read = in.read(buffer.data(), blockSize);
+        if (read < 0) {
+            out.close();
+            out.remove();
+            throw AppException(QStringLiteral("Cannot read file, path = '%1' (%2)").arg(source, in.errorString()));
+        }
+        if (read == 0) {
+            break;
+        }
+        if (out.write(buffer.constData(), read) != read) {
+            const QString reason = out.errorString();
+            out.close();
+            out.remove();
+            throw AppException(QStringLiteral("Cannot write file, path = '%1' (%2)").arg(target, reason));
+        }
+        copied += read;
+        if (onBytes) {
+            onBytes(copied);
+        }
+    }
+    if (!out.flush()) {
+        const QString reason = out.errorString();
+        out.close();
+        out.remove();
+        throw AppException(QStringLiteral("Cannot write file, path = '%1' (%2)").arg(target, reason));
+    }
+}
+
+void copyDirectory(const QString& source, const QString& target)
+{
+    if (!QDir().mkpath(target)) {
+        throw AppException(QStringLiteral("Cannot create directory, path = '%1'").arg(target));
+    }
+    const QFileInfoList items = QDir(source).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                            QDir::NoDotAndDotDot);
+    for (const QFileInfo& item : items) {
+        const QString destination = QDir(target).filePath(item.fileName());
+        if (item.isDir()) {
+            copyDirectory(item.absoluteFilePath(), destination);
+        } else if (item.isFile()) {
+            copyFileContents(item.absoluteFilePath(), destination);
+        }
+    }
+}
+
+void flushFileSystem(const QString& path)
+{
+#if defined(Q_OS_LINUX)
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+        return;
+    }
+    ::sync();
+#elif defined(Q_OS_UNIX)
+    Q_UNUSED(path);
+    ::sync();
+#else
+    Q_UNUSED(path);
+#endif
+}

@@ -1,0 +1,592 @@
+#include "features/diary/services/migration_service.h"
+
+#include "core/errors/app_exception.h"
+#include "core/json/json.h"
+#include "core/platform/clock.h"
+#include "core/platform/documents_folder.h"
+#include "core/storage/data_root.h"
+#include "core/storage/file_copy.h"
+#include "core/storage/local_storage_service.h"
+#include "features/diary/data/local/diary_database.h"
+#include "features/diary/services/export_file_names.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+
+const Provider<DiaryMigrationService> diaryMigrationServiceProvider(
+    "diaryMigrationServiceProvider", [](ProviderContainer& container) {
+        return std::make_shared<DiaryMigrationService>(container.read(documentsFolderProvider),
+                                                       container.read(clockProvider));
+    });
+
+namespace {
+
+const QString stagingPrefix = QStringLiteral("_import_staging_");
+const QString backupPrefix = QStringLiteral("_import_backup_");
+
+QString typeFolder(MediaType type)
+{
+    switch (type) {
+    case MediaType::audio:
+        return QStringLiteral("audio");
+    case MediaType::video:
+        return QStringLiteral("video");
+    case MediaType::image:
+        break;
+    }
+    return QStringLiteral("images");
+}
+
+Json optionalTextJson(const std::optional<QString>& text)
+{
+    return text ? json::fromString(*text) : Json(nullptr);
+}
+
+Json optionalMillisJson(const std::optional<QDateTime>& time)
+{
+    return time ? Json(millisFromTime(*time)) : Json(nullptr);
+}
+
+/// Local time as ISO 8601 without offset, with milliseconds (2024-05-01T08:30:15.123).
+QString isoLocalTime(const QDateTime& time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+// --- manifest reading ----------------------------------------------------------------------
+
+[[noreturn]] void invalid(const QString& where, const char* expectation)
+{
+    throw AppException(QStringLiteral("Invalid value in manifest.json: %1 must be %2.")
+                           .arg(where, QString::fromLatin1(expectation)));
+}
+
+/// A member that may be missing or null (nothing) or must have the given kind.
+const Json* optionalMember(const Json& object, const char* key)
+{
+    return json::nonNullMember(object, key);
+}
+
+QString requiredString(const Json& object, const char* key, const QString& where)
+{
+    const Json* value = json::member(object, key);
+    if (!value || !value->is_string()) {
+        invalid(where + u'.' + QString::fromLatin1(key), "a string");
+    }
+    return json::toString(*value);
+}
+
+std::optional<QString> optionalString(const Json& object, const char* key, const QString& where)
+{
+    const Json* value = optionalMember(object, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (!value->is_string()) {
+        invalid(where + u'.' + QString::fromLatin1(key), "a string or null");
+    }
+    return json::toString(*value);
+}
+
+std::optional<qint64> optionalInteger(const Json& object, const char* key, const QString& where)
+{
+    const Json* value = optionalMember(object, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (!value->is_number_integer()) {
+        invalid(where + u'.' + QString::fromLatin1(key), "an integer or null");
+    }
+    return value->get<qint64>();
+}
+
+DiaryMood readMood(const Json& value, const QString& where)
+{
+    if (!value.is_object()) {
+        invalid(where, "an object");
+    }
+    DiaryMood mood;
+    mood.id = optionalString(value, "id", where).value_or(QStringLiteral("neutral"));
+    mood.label = optionalString(value, "label", where).value_or(QString());
+    mood.emoji = optionalString(value, "emoji", where).value_or(QStringLiteral("🙂"));
+    mood.sortOrder = int(optionalInteger(value, "sort_order", where).value_or(0));
+    if (const Json* isDefault = optionalMember(value, "is_default")) {
+        if (!isDefault->is_boolean()) {
+            invalid(where + QStringLiteral(".is_default"), "a boolean or null");
+        }
+        mood.isDefault = isDefault->get<bool>();
+    }
+    return mood;
+}
+
+QStringList readStringArray(const Json* value)
+{
+    QStringList strings;
+    if (value && value->is_array()) {
+        for (const Json& element : *value) {
+            if (element.is_string()) {
+                strings.append(json::toString(element));
+            }
+        }
+    }
+    return strings;
+}
+
+MigrationManifest::Entry readEntry(const Json& value, const QString& where, const QHash<QString, DiaryMood>& moods)
+{
+    if (!value.is_object()) {
+        invalid(where, "an object");
+    }
+    MigrationManifest::Entry item;
+    DiaryEntry& entry = item.entry;
+    entry.id = requiredString(value, "id", where);
+    entry.title = optionalString(value, "title", where).value_or(QString());
+    entry.content = optionalString(value, "content", where).value_or(QString());
+    const QString moodId = optionalString(value, "mood", where).value_or(QStringLiteral("neutral"));
+    if (const auto it = moods.constFind(moodId); it != moods.constEnd()) {
+        entry.mood = *it;
+    } else {
+        entry.mood = DiaryMood::byId(moodId).value_or(DiaryMood::fallback());
+    }
+    const Json* created = json::member(value, "created_at");
+    if (!created || !created->is_number_integer()) {
+        invalid(where + QStringLiteral(".created_at"), "an integer");
+    }
+    entry.createdAt = localTimeFromMillis(created->get<qint64>());
+    entry.location = optionalString(value, "location", where);
+    if (const std::optional<qint64> trashed = optionalInteger(value, "trashed_at", where)) {
+        entry.trashedAt = localTimeFromMillis(*trashed);
+    }
+    if (const Json* tags = optionalMember(value, "tags")) {
+        if (!tags->is_array()) {
+            invalid(where + QStringLiteral(".tags"), "an array or null");
+        }
+        entry.tags = readStringArray(tags);
+    }
+    if (const Json* analysis = json::member(value, "ai_analysis"); analysis && analysis->is_object()) {
+        DiaryEntryAiAnalysis read = DiaryEntryAiAnalysis::fromJson(*analysis);
+        if (!read.isEmpty()) {
+            entry.aiAnalysis = read;
+        }
+    }
+    if (const Json* media = optionalMember(value, "media")) {
+        if (!media->is_array()) {
+            invalid(where + QStringLiteral(".media"), "an array or null");
+        }
+        int index = 0;
+        for (const Json& element : *media) {
+            const QString mediaWhere = where + QStringLiteral(".media[%1]").arg(index++);
+            if (!element.is_object()) {
+                invalid(mediaWhere, "an object");
+            }
+            MigrationManifest::Media attachment;
+            attachment.media.id = requiredString(element, "id", mediaWhere);
+            const Json* type = json::member(element, "type");
+            attachment.media.type = (type && type->is_string()) ? mediaTypeFromName(json::toString(*type)) : MediaType::image;
+            attachment.relativePath = requiredString(element, "relative_path", mediaWhere);
+            attachment.media.durationLabel = optionalString(element, "duration_label", mediaWhere);
+            if (const std::optional<qint64> captured = optionalInteger(element, "captured_at", mediaWhere)) {
+                attachment.media.capturedAt = localTimeFromMillis(*captured);
+            }
+            item.media.append(attachment);
+        }
+    }
+    return item;
+}
+
+// --- import staging ------------------------------------------------------------------------
+
+bool renamePath(const QString& from, const QString& to)
+{
+    return QDir().rename(from, to);
+}
+
+void removeTree(const QString& path)
+{
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
+        QDir(path).removeRecursively();
+    }
+}
+
+/// Leftover folders of an import next to the data root: {root name}_import_{kind}_{millis}.
+QStringList siblings(const QString& dataRootPath, const QString& prefix)
+{
+    const QFileInfo root(dataRootPath);
+    const QStringList names =
+        root.dir().entryList({root.fileName() + prefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                             QDir::Name);
+    QStringList paths;
+    for (const QString& name : names) {
+        paths.append(root.dir().filePath(name));
+    }
+    return paths;
+}
+
+} // namespace
+
+DiaryMigrationService::DiaryMigrationService(std::shared_ptr<const DocumentsFolder> documents,
+                                             std::shared_ptr<const Clock> clock)
+    : m_documents(std::move(documents))
+    , m_clock(std::move(clock))
+{
+}
+
+QString DiaryMigrationService::appDataRootPath() const
+{
+    return dataRoot::rootPath(*m_documents);
+}
+
+MigrationExportResult DiaryMigrationService::exportPackage(const QList<DiaryEntry>& activeEntries,
+                                                           const QString& targetFolder,
+                                                           const QList<DiaryMood>& moodLibrary,
+                                                           const QStringList& tagLibrary,
+                                                           const QList<DiaryEntry>& trashedEntries,
+                                                           const MigrationProgressCallback& progress) const
+{
+    if (!QDir().mkpath(targetFolder)) {
+        throw AppException(QStringLiteral("Cannot create directory, path = '%1'").arg(targetFolder));
+    }
+    const QString packageName = QStringLiteral("diary_migration_") +
+                                m_clock->now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    const QString packagePath = exportNames::createUniqueDirectory(targetFolder, packageName);
+    const QDir package(packagePath);
+
+    QList<DiaryEntry> entries = activeEntries;
+    entries.append(trashedEntries);
+
+    MigrationProgress state;
+    for (const DiaryEntry& entry : std::as_const(entries)) {
+        for (const DiaryMedia& media : entry.media) {
+            const QFileInfo info(media.path);
+            if (info.isFile()) {
+                ++state.filesTotal;
+                state.bytesTotal += info.size();
+            }
+        }
+    }
+    const auto report = [&] {
+        if (progress) {
+            progress(state);
+        }
+    };
+    report();
+
+    QSet<QString> usedPaths;
+    Json entryArray = Json::array();
+    for (const DiaryEntry& entry : std::as_const(entries)) {
+        const QString status = entry.trashedAt ? QStringLiteral("trash") : QStringLiteral("active");
+        Json mediaArray = Json::array();
+        for (const DiaryMedia& media : entry.media) {
+            const QFileInfo info(media.path);
+            if (!info.isFile()) {
+                continue;
+            }
+            const QString folder = QStringLiteral("media/") + status + u'/' + typeFolder(media.type);
+            const QString name = exportNames::uniqueFileName(info.fileName(), usedPaths, folder);
+            const QString relativePath = folder + u'/' + name;
+            if (!QDir().mkpath(package.filePath(folder))) {
+                throw AppException(QStringLiteral("Cannot create directory, path = '%1'").arg(package.filePath(folder)));
+            }
+            const qint64 before = state.bytesDone;
+            copyFileContents(media.path, package.filePath(relativePath), [&](qint64 copied) {
+                state.bytesDone = before + copied;
+                report();
+            });
+            usedPaths.insert(relativePath);
+            ++state.filesDone;
+            report();
+
+            Json object = Json::object();
+            object["id"] = json::fromString(media.id);
+            object["type"] = json::fromString(mediaTypeName(media.type));
+            object["relative_path"] = json::fromString(relativePath);
+            object["duration_label"] = optionalTextJson(media.durationLabel);
+            object["captured_at"] = optionalMillisJson(media.capturedAt);
+            mediaArray.push_back(std::move(object));
+        }
+        Json tags = Json::array();
+        for (const QString& tag : entry.tags) {
+            tags.push_back(json::fromString(tag));
+        }
+        Json object = Json::object();
+        object["id"] = json::fromString(entry.id);
+        object["title"] = json::fromString(entry.title);
+        object["content"] = json::fromString(entry.content);
+        object["mood"] = json::fromString(entry.mood.id);
+        object["created_at"] = millisFromTime(entry.createdAt);
+        object["location"] = optionalTextJson(entry.location);
+        object["trashed_at"] = optionalMillisJson(entry.trashedAt);
+        object["tags"] = std::move(tags);
+        object["ai_analysis"] = entry.aiAnalysis ? entry.aiAnalysis->toJson() : Json(nullptr);
+        object["media"] = std::move(mediaArray);
+        entryArray.push_back(std::move(object));
+    }
+
+    state.stage = MigrationProgress::Stage::writingData;
+    report();
+    Json tags = Json::array();
+    for (const QString& tag : tagLibrary) {
+        tags.push_back(json::fromString(tag));
+    }
+    Json moods = Json::array();
+    for (const DiaryMood& mood : moodLibrary) {
+        Json object = Json::object();
+        object["id"] = json::fromString(mood.id);
+        object["label"] = json::fromString(mood.label);
+        object["emoji"] = json::fromString(mood.emoji);
+        object["sort_order"] = mood.sortOrder;
+        object["is_default"] = mood.isDefault;
+        moods.push_back(std::move(object));
+    }
+    Json manifest = Json::object();
+    manifest["app"] = "quenlow";
+    manifest["format_version"] = 1;
+    manifest["exported_at"] = json::fromString(isoLocalTime(m_clock->now()));
+    manifest["entry_count"] = entries.size();
+    manifest["media_count"] = state.filesDone;
+    manifest["tag_library"] = std::move(tags);
+    manifest["mood_library"] = std::move(moods);
+    manifest["entries"] = std::move(entryArray);
+
+    QSaveFile file(package.filePath(QStringLiteral("manifest.json")));
+    const QByteArray bytes = json::dumpPretty(manifest);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw AppException(
+            QStringLiteral("Cannot write file, path = '%1' (%2)").arg(file.fileName(), file.errorString()));
+    }
+    state.stage = MigrationProgress::Stage::finished;
+    report();
+    return MigrationExportResult{packagePath, int(entries.size())};
+}
+
+MigrationManifest DiaryMigrationService::readManifest(const QString& packageFolder)
+{
+    const QString path = QDir(packageFolder).filePath(QStringLiteral("manifest.json"));
+    QFile file(path);
+    if (!QFileInfo(path).isFile()) {
+        throw AppException(QStringLiteral("manifest.json was not found in the migration package."));
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw AppException(QStringLiteral("Cannot open file, path = '%1' (%2)").arg(path, file.errorString()));
+    }
+    const QByteArray bytes = file.readAll();
+    Json root;
+    try {
+        root = Json::parse(bytes.constBegin(), bytes.constEnd());
+    } catch (const Json::exception& error) {
+        throw AppException(QString::fromUtf8(error.what()));
+    }
+    if (!root.is_object()) {
+        throw AppException(QStringLiteral("manifest.json is invalid."));
+    }
+    const Json* version = json::member(root, "format_version");
+    if (!version || !version->is_number_integer() || version->get<qint64>() != 1) {
+        throw AppException(QStringLiteral("Unsupported migration format version: ") +
+                           (version ? json::textForm(*version) : QStringLiteral("null")));
+    }
+    const Json* entries = json::member(root, "entries");
+    if (!entries || !entries->is_array()) {
+        throw AppException(QStringLiteral("entries field is missing or invalid."));
+    }
+
+    MigrationManifest manifest;
+    manifest.tagLibrary = readStringArray(json::member(root, "tag_library"));
+    const Json* moods = json::member(root, "mood_library");
+    if (moods && moods->is_array()) {
+        int index = 0;
+        for (const Json& element : *moods) {
+            manifest.moodLibrary.append(readMood(element, QStringLiteral("mood_library[%1]").arg(index++)));
+        }
+    } else {
+        manifest.moodLibrary = DiaryMood::defaults();
+    }
+    QHash<QString, DiaryMood> moodById;
+    for (const DiaryMood& mood : std::as_const(manifest.moodLibrary)) {
+        moodById.insert(mood.id, mood);
+    }
+    int index = 0;
+    for (const Json& element : *entries) {
+        manifest.entries.append(readEntry(element, QStringLiteral("entries[%1]").arg(index++), moodById));
+    }
+    return manifest;
+}
+
+std::optional<QString> DiaryMigrationService::resolvePackageFile(const QString& packageFolder,
+                                                                 const QString& relativePath)
+{
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    if (relativePath.isEmpty() || QDir::isAbsolutePath(relativePath) || relativePath.startsWith(u'/') ||
+        relativePath.startsWith(u'\\') || drive.match(relativePath).hasMatch()) {
+        return std::nullopt;
+    }
+    const QStringList segments = relativePath.split(separators, Qt::SkipEmptyParts);
+    if (segments.isEmpty() || segments.contains(QStringLiteral(".."))) {
+        return std::nullopt;
+    }
+    const QFileInfo file(QDir(packageFolder).filePath(segments.join(u'/')));
+    if (!file.isFile()) {
+        return std::nullopt;
+    }
+    // A link inside the package may point anywhere; only files that really lie inside count.
+    const QString base = QFileInfo(packageFolder).canonicalFilePath();
+    const QString target = file.canonicalFilePath();
+    if (base.isEmpty() || !target.startsWith(base + u'/')) {
+        return std::nullopt;
+    }
+    return file.absoluteFilePath();
+}
+
+MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDatabase, const QString& packageFolder,
+                                                           LocalStorageService& storage,
+                                                           const MigrationProgressCallback& progress) const
+{
+    if (!QFileInfo(packageFolder).isDir()) {
+        throw AppException(QStringLiteral("Migration package does not exist: ") + packageFolder);
+    }
+    MigrationManifest manifest = readManifest(packageFolder);
+
+    const QString root = storage.appRootDirectory();
+    const QFileInfo rootInfo(root);
+    const QString stamp = QString::number(m_clock->nowMillis());
+    const QString staging = rootInfo.dir().filePath(rootInfo.fileName() + stagingPrefix + stamp);
+    const QString backup = rootInfo.dir().filePath(rootInfo.fileName() + backupPrefix + stamp);
+
+    // Resolve every source first: a missing file fails the import before anything is copied.
+    MigrationProgress state;
+    QList<QList<QString>> sources;
+    for (const MigrationManifest::Entry& item : std::as_const(manifest.entries)) {
+        QList<QString> entrySources;
+        for (const MigrationManifest::Media& media : item.media) {
+            const std::optional<QString> source = resolvePackageFile(packageFolder, media.relativePath);
+            if (!source) {
+                throw AppException(QStringLiteral("Missing media file in migration package: ") +
+                                   QDir(packageFolder).filePath(media.relativePath));
+            }
+            entrySources.append(*source);
+            ++state.filesTotal;
+            state.bytesTotal += QFileInfo(*source).size();
+        }
+        sources.append(entrySources);
+    }
+    const auto report = [&] {
+        if (progress) {
+            progress(state);
+        }
+    };
+
+    bool rootSetAside = false;
+    try {
+        // 1. Build the complete new data root beside the current one.
+        if (!QDir().mkpath(staging)) {
+            throw AppException(QStringLiteral("Cannot create directory, path = '%1'").arg(staging));
+        }
+        report();
+        QSet<QString> usedPaths;
+        for (qsizetype e = 0; e < manifest.entries.size(); ++e) {
+            MigrationManifest::Entry& item = manifest.entries[e];
+            const bool trashed = item.entry.trashedAt.has_value();
+            for (qsizetype m = 0; m < item.media.size(); ++m) {
+                DiaryMedia media = item.media[m].media;
+                const QString folder = LocalStorageService::relativeMediaFolder(media.type, trashed);
+                const QString& source = sources[e][m];
+                // Each file keeps its own name; two files of one folder that share a name (only
+                // in a hand-made package) are told apart rather than failing the import.
+                const QString name = exportNames::uniqueFileName(QFileInfo(source).fileName(), usedPaths, folder);
+                const QString relative = folder + u'/' + name;
+                if (!QDir().mkpath(QDir(staging).filePath(folder))) {
+                    throw AppException(QStringLiteral("Cannot create directory, path = '%1'")
+                                           .arg(QDir(staging).filePath(folder)));
+                }
+                const qint64 before = state.bytesDone;
+                copyFileContents(source, QDir(staging).filePath(relative), [&](qint64 copied) {
+                    state.bytesDone = before + copied;
+                    report();
+                });
+                usedPaths.insert(relative);
+                ++state.filesDone;
+                report();
+                media.path = QDir(root).filePath(relative);
+                item.entry.media.append(media);
+            }
+        }
+
+        state.stage = MigrationProgress::Stage::writingData;
+        report();
+        {
+            DiaryDatabase database(QDir(staging).filePath(QStringLiteral("db/diary.db")), m_clock);
+            try {
+                database.runInTransaction([&] {
+                    database.replaceMoodLibrary(manifest.moodLibrary);
+                    for (const MigrationManifest::Entry& item : std::as_const(manifest.entries)) {
+                        database.insertEntry(item.entry);
+                    }
+                    database.upsertTagLibrary(manifest.tagLibrary);
+                });
+            } catch (...) {
+                database.close();
+                throw;
+            }
+            database.close();
+        }
+        flushFileSystem(staging);
+
+        // 2. Swap: the current root becomes the backup, the staging folder the root.
+        openDatabase.close();
+        if (QFileInfo::exists(root)) {
+            if (!renamePath(root, backup)) {
+                throw AppException(QStringLiteral("Cannot move the current data aside, path = '%1'").arg(root));
+            }
+            rootSetAside = true;
+        }
+        state.stage = MigrationProgress::Stage::rootSetAside;
+        report();
+        if (!renamePath(staging, root)) {
+            throw AppException(QStringLiteral("Cannot move the imported data into place, path = '%1'").arg(root));
+        }
+        flushFileSystem(root);
+    } catch (...) {
+        const AppException error = AppException::current();
+        if (rootSetAside && !QFileInfo::exists(root)) {
+            renamePath(backup, root);
+        }
+        removeTree(staging);
+        throw error;
+    }
+
+    // 3. The import is complete; the previous data can go.
+    state.stage = MigrationProgress::Stage::rootReplaced;
+    report();
+    removeTree(backup);
+    state.stage = MigrationProgress::Stage::finished;
+    report();
+    return MigrationImportResult{int(manifest.entries.size())};
+}
+
+bool DiaryMigrationService::recoverInterruptedImport(const QString& dataRootPath)
+{
+    const QStringList backups = siblings(dataRootPath, backupPrefix);
+    const QStringList stagings = siblings(dataRootPath, stagingPrefix);
+    if (backups.isEmpty() && stagings.isEmpty()) {
+        return false;
+    }
+    if (!QFileInfo::exists(dataRootPath) && !backups.isEmpty()) {
+        // Interrupted between setting the old root aside and moving the new one in: the old
+        // root is complete, the new one may not be. Put the old one back.
+        renamePath(backups.last(), dataRootPath);
+    }
+    // With the root in place, a staging folder is an unfinished import and a backup is the data
+    // that a finished import replaced.
+    for (const QString& path : stagings) {
+        removeTree(path);
+    }
+    for (const QString& path : siblings(dataRootPath, backupPrefix)) {
+        removeTree(path);
+    }
+    return true;
+}

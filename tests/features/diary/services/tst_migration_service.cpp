@@ -1,0 +1,408 @@
+#include "core/json/json.h"
+#include "core/storage/local_storage_service.h"
+#include "features/diary/data/local/diary_database.h"
+#include "features/diary/services/migration_service.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace testing;
+
+namespace {
+
+/// A small diary on disk: two live entries (one photo each, same file name), one trashed entry
+/// with a voice note, a custom mood, tags and a settings file.
+struct SampleDiary {
+    QList<DiaryEntry> active;
+    QList<DiaryEntry> trashed;
+    QList<DiaryMood> moods;
+    QStringList tags;
+};
+
+QString makeFile(const QString& folder, const QString& name, const QByteArray& bytes)
+{
+    const QString path = QDir(folder).filePath(name);
+    writeFile(path, bytes);
+    return path;
+}
+
+SampleDiary buildDiary(TestEnvironment& env)
+{
+    LocalStorageService storage(env.documents());
+    DiaryDatabase db(env.documents(), env.clockPtr());
+    const DiaryMood custom{QStringLiteral("custom_rain"), QStringLiteral("🌧"), QStringLiteral("Rainy"), false, 5};
+    db.saveMood(custom);
+
+    DiaryEntry first;
+    first.id = QStringLiteral("11111111-1111-4111-8111-111111111111");
+    first.title = QStringLiteral("Morning");
+    first.content = QStringLiteral("Walk");
+    first.mood = custom;
+    first.createdAt = QDateTime::fromMSecsSinceEpoch(1714550000000);
+    first.location = QStringLiteral("Park");
+    first.tags = {QStringLiteral("#walk")};
+    DiaryEntryAiAnalysis analysis;
+    analysis.overviewText = QStringLiteral("A walk");
+    analysis.analyzedAt = QDateTime::fromMSecsSinceEpoch(1714550001000);
+    first.aiAnalysis = analysis;
+    // The same file name in two folders: the package must tell them apart.
+    first.media = {DiaryMedia{QStringLiteral("m1"), MediaType::image,
+                              makeFile(QDir(storage.imagesDirectory()).filePath(QStringLiteral("a")),
+                                       QStringLiteral("photo.jpg"), "first photo"),
+                              std::nullopt, QDateTime::fromMSecsSinceEpoch(1714550000500)}};
+    DiaryEntry second;
+    second.id = QStringLiteral("22222222-2222-4222-8222-222222222222");
+    second.title = QStringLiteral("Evening");
+    second.mood = *DiaryMood::byId(QStringLiteral("happy"));
+    second.createdAt = QDateTime::fromMSecsSinceEpoch(1714600000000);
+    second.media = {DiaryMedia{QStringLiteral("m2"), MediaType::image,
+                               makeFile(QDir(storage.imagesDirectory()).filePath(QStringLiteral("b")),
+                                        QStringLiteral("photo.jpg"), "second photo"),
+                               std::nullopt, std::nullopt},
+                    DiaryMedia{QStringLiteral("gone"), MediaType::video, QStringLiteral("/nowhere/clip.mp4"),
+                               QStringLiteral("00:03"), std::nullopt}};
+    DiaryEntry third;
+    third.id = QStringLiteral("33333333-3333-4333-8333-333333333333");
+    third.title = QString();
+    third.mood = *DiaryMood::byId(QStringLiteral("sad"));
+    third.createdAt = QDateTime::fromMSecsSinceEpoch(1714500000000);
+    third.trashedAt = QDateTime::fromMSecsSinceEpoch(1714700000000);
+    third.media = {DiaryMedia{QStringLiteral("m3"), MediaType::audio,
+                              makeFile(storage.trashAudioDirectory(), QStringLiteral("voice.m4a"), "voice"),
+                              QStringLiteral("00:12"), std::nullopt}};
+    for (const DiaryEntry& entry : {first, second, third}) {
+        db.insertEntry(entry);
+    }
+    db.upsertTagLibrary({QStringLiteral("#walk"), QStringLiteral("#evening")});
+    writeFile(QDir(env.dataRoot()).filePath(QStringLiteral("settings/theme_settings.json")), R"({"theme": "night"})");
+
+    SampleDiary diary;
+    diary.active = db.listEntries();
+    diary.trashed = db.listTrashedEntries();
+    diary.moods = db.listMoodLibrary();
+    diary.tags = db.listTagLibrary();
+    return diary;
+}
+
+/// Every file under a folder with its bytes, for "nothing changed" checks.
+QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), readFile(path));
+    }
+    return files;
+}
+
+QString exportSample(TestEnvironment& env, const SampleDiary& diary, const QString& target)
+{
+    DiaryMigrationService service(env.documents(), env.clockPtr());
+    return service.exportPackage(diary.active, target, diary.moods, diary.tags, diary.trashed).packagePath;
+}
+
+} // namespace
+
+class TestMigrationService final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void exportWritesTheManifestAndMedia()
+    {
+        TestEnvironment env;
+        env.clock().set(QDateTime(QDate(2024, 5, 1), QTime(8, 30, 15, 123)));
+        const SampleDiary diary = buildDiary(env);
+        const QString target = QDir(env.documentsPath()).filePath(QStringLiteral("out"));
+        DiaryMigrationService service(env.documents(), env.clockPtr());
+        const MigrationExportResult result =
+            service.exportPackage(diary.active, target, diary.moods, diary.tags, diary.trashed);
+        QCOMPARE(result.entryCount, 3);
+        QCOMPARE(result.packagePath, QDir(target).filePath(QStringLiteral("diary_migration_20240501_083015")));
+        const QString second = service.exportPackage(diary.active, target, diary.moods, diary.tags, diary.trashed).packagePath;
+        QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("diary_migration_20240501_083015 (2)"));
+
+        const QByteArray manifest = readFile(QDir(result.packagePath).filePath(QStringLiteral("manifest.json")));
+        QVERIFY(manifest.startsWith("{\n  \"app\": \"quenlow\",\n  \"format_version\": 1,\n"
+                                    "  \"exported_at\": \"2024-05-01T08:30:15.123\",\n  \"entry_count\": 3,\n"
+                                    "  \"media_count\": 3,\n  \"tag_library\": [\n"));
+        const Json parsed = Json::parse(manifest.toStdString());
+        const Json& entries = parsed["entries"];
+        QCOMPARE(entries.size(), size_t(3));
+        QCOMPARE(QString::fromStdString(entries[0]["id"]), diary.active[0].id); // live first, newest first
+        QCOMPARE(QString::fromStdString(entries[2]["id"]), diary.trashed[0].id);
+        // Members in their fixed order.
+        QStringList keys;
+        for (const auto& item : entries[0].items()) {
+            keys.append(QString::fromStdString(item.key()));
+        }
+        QCOMPARE(keys, (QStringList{QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("content"),
+                                    QStringLiteral("mood"), QStringLiteral("created_at"), QStringLiteral("location"),
+                                    QStringLiteral("trashed_at"), QStringLiteral("tags"), QStringLiteral("ai_analysis"),
+                                    QStringLiteral("media")}));
+        QCOMPARE(QString::fromStdString(entries[0]["media"][0]["relative_path"]), QStringLiteral("media/active/images/photo.jpg"));
+        QCOMPARE(QString::fromStdString(entries[1]["media"][0]["relative_path"]), QStringLiteral("media/active/images/photo_2.jpg"));
+        QCOMPARE(entries[0]["media"].size(), size_t(1)); // the evening's missing video is left out
+        QCOMPARE(QString::fromStdString(entries[2]["media"][0]["relative_path"]), QStringLiteral("media/trash/audio/voice.m4a"));
+        QVERIFY(entries[0]["trashed_at"].is_null());
+        QCOMPARE(readFile(QDir(result.packagePath).filePath(QStringLiteral("media/active/images/photo_2.jpg"))),
+                 QByteArray("first photo"));
+        QCOMPARE(QString::fromStdString(parsed["mood_library"][5]["id"]), QStringLiteral("custom_rain"));
+    }
+
+    void importRoundTripsIntoAnotherDataRoot()
+    {
+        TestEnvironment source;
+        const SampleDiary diary = buildDiary(source);
+        const QString package = exportSample(source, diary, QDir(source.documentsPath()).filePath(QStringLiteral("out")));
+
+        TestEnvironment target;
+        writeFile(QDir(target.dataRoot()).filePath(QStringLiteral("settings/language_settings.json")), R"({"language": "chinese"})");
+        DiaryDatabase open(target.documents(), target.clockPtr());
+        open.listEntries();
+        LocalStorageService storage(target.documents());
+        QList<MigrationProgress::Stage> stages;
+        DiaryMigrationService service(target.documents(), target.clockPtr());
+        const MigrationImportResult result = service.importPackage(open, package, storage, [&](const MigrationProgress& p) {
+            if (stages.isEmpty() || stages.last() != p.stage) {
+                stages.append(p.stage);
+            }
+        });
+        QCOMPARE(result.entryCount, 3);
+        QCOMPARE(stages.last(), MigrationProgress::Stage::finished);
+        QVERIFY(stages.contains(MigrationProgress::Stage::rootSetAside));
+        QVERIFY(!open.isOpen());
+        QVERIFY(!QFileInfo::exists(QDir(target.dataRoot()).filePath(QStringLiteral("settings"))));
+
+        DiaryDatabase imported(target.documents(), target.clockPtr());
+        const QList<DiaryEntry> active = imported.listEntries();
+        const QList<DiaryEntry> trashed = imported.listTrashedEntries();
+        QCOMPARE(active.size(), 2);
+        QCOMPARE(trashed.size(), 1);
+        QCOMPARE(imported.listMoodLibrary(), diary.moods);
+        QCOMPARE(imported.listTagLibrary().size(), diary.tags.size());
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(active[i].id, diary.active[i].id);
+            QCOMPARE(active[i].mood, diary.active[i].mood);
+            QCOMPARE(active[i].aiAnalysis, diary.active[i].aiAnalysis);
+            QCOMPARE(active[i].createdAt, diary.active[i].createdAt);
+        }
+        QCOMPARE(active[0].media[0].path,
+                 QDir(target.dataRoot()).filePath(QStringLiteral("user_data/diary/images/photo.jpg")));
+        QCOMPARE(readFile(active[1].media[0].path), QByteArray("first photo"));
+        QCOMPARE(trashed[0].trashedAt, diary.trashed[0].trashedAt);
+        QCOMPARE(trashed[0].title, QString()); // imported titles stay as they were
+        QCOMPARE(trashed[0].media[0].path,
+                 QDir(target.dataRoot()).filePath(QStringLiteral("user_data/trash/audio/voice.m4a")));
+        QCOMPARE(trashed[0].media[0].durationLabel, std::optional<QString>(QStringLiteral("00:12")));
+        // No staging or backup folder is left next to the root.
+        QCOMPARE(QDir(target.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("quenlow")});
+    }
+
+    void badManifestsChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("manifest");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("version 2") << QByteArray(R"({"format_version": 2, "entries": []})")
+                                   << QStringLiteral("Unsupported migration format version: 2");
+        QTest::newRow("version as text") << QByteArray(R"({"format_version": "1", "entries": []})")
+                                         << QStringLiteral("Unsupported migration format version: 1");
+        QTest::newRow("no version") << QByteArray(R"({"entries": []})")
+                                    << QStringLiteral("Unsupported migration format version: null");
+        QTest::newRow("not an object") << QByteArray("[1]") << QStringLiteral("manifest.json is invalid.");
+        QTest::newRow("no entries") << QByteArray(R"({"format_version": 1})")
+                                    << QStringLiteral("entries field is missing or invalid.");
+        QTest::newRow("id is a number")
+            << QByteArray(R"({"format_version": 1, "entries": [{"id": 5, "created_at": 1}]})")
+            << QStringLiteral("Invalid value in manifest.json: entries[0].id must be a string.");
+        QTest::newRow("time is text")
+            << QByteArray(R"({"format_version": 1, "entries": [{"id": "a", "created_at": "yesterday"}]})")
+            << QStringLiteral("Invalid value in manifest.json: entries[0].created_at must be an integer.");
+        QTest::newRow("media not an array")
+            << QByteArray(R"({"format_version": 1, "entries": [{"id": "a", "created_at": 1, "media": {}}]})")
+            << QStringLiteral("Invalid value in manifest.json: entries[0].media must be an array or null.");
+        QTest::newRow("mood not an object")
+            << QByteArray(R"({"format_version": 1, "mood_library": [3], "entries": []})")
+            << QStringLiteral("Invalid value in manifest.json: mood_library[0] must be an object.");
+        QTest::newRow("escaping path")
+            << QByteArray(R"({"format_version": 1, "entries": [{"id": "a", "created_at": 1, "media": [)"
+                          R"({"id": "m", "type": "image", "relative_path": "../secret.jpg"}]}]})")
+            << QStringLiteral("Missing media file in migration package: ");
+        QTest::newRow("absolute path")
+            << QByteArray(R"({"format_version": 1, "entries": [{"id": "a", "created_at": 1, "media": [)"
+                          R"({"id": "m", "type": "image", "relative_path": "/etc/hostname"}]}]})")
+            << QStringLiteral("Missing media file in migration package: ");
+        QTest::newRow("missing file")
+            << QByteArray(R"({"format_version": 1, "entries": [{"id": "a", "created_at": 1, "media": [)"
+                          R"({"id": "m", "type": "image", "relative_path": "media/active/images/gone.jpg"}]}]})")
+            << QStringLiteral("Missing media file in migration package: ");
+    }
+
+    void badManifestsChangeNothing()
+    {
+        QFETCH(QByteArray, manifest);
+        QFETCH(QString, message);
+        TestEnvironment env;
+        buildDiary(env);
+        // A file outside the package that an escaping path would reach.
+        writeFile(QDir(env.documentsPath()).filePath(QStringLiteral("secret.jpg")), "secret");
+        const QString package = QDir(env.documentsPath()).filePath(QStringLiteral("pkg"));
+        writeFile(QDir(package).filePath(QStringLiteral("manifest.json")), manifest);
+        const auto before = snapshot(env.dataRoot());
+
+        DiaryDatabase open(env.documents(), env.clockPtr());
+        LocalStorageService storage(env.documents());
+        DiaryMigrationService service(env.documents(), env.clockPtr());
+        try {
+            service.importPackage(open, package, storage);
+            QFAIL("the import should fail");
+        } catch (const AppException& error) {
+            QVERIFY2(error.message().startsWith(message), qPrintable(error.message()));
+        }
+        QCOMPARE(snapshot(env.dataRoot()), before);
+        QCOMPARE(QDir(env.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("pkg"), QStringLiteral("quenlow")}));
+    }
+
+    void aLinkOutOfThePackageCountsAsMissing()
+    {
+        TestEnvironment env;
+        const QString package = QDir(env.documentsPath()).filePath(QStringLiteral("pkg"));
+        writeFile(QDir(env.documentsPath()).filePath(QStringLiteral("outside.jpg")), "outside");
+        QDir().mkpath(QDir(package).filePath(QStringLiteral("media/active/images")));
+        QVERIFY(QFile::link(QDir(env.documentsPath()).filePath(QStringLiteral("outside.jpg")),
+                            QDir(package).filePath(QStringLiteral("media/active/images/link.jpg"))));
+        writeFile(QDir(package).filePath(QStringLiteral("media/active/images/inside.jpg")), "inside");
+        QVERIFY(!DiaryMigrationService::resolvePackageFile(package, QStringLiteral("media/active/images/link.jpg")));
+        QVERIFY(DiaryMigrationService::resolvePackageFile(package, QStringLiteral("media/active/images/inside.jpg")));
+        QVERIFY(!DiaryMigrationService::resolvePackageFile(package, QStringLiteral("media/../../outside.jpg")));
+        QVERIFY(!DiaryMigrationService::resolvePackageFile(package, QStringLiteral("C:/outside.jpg")));
+    }
+
+    void missingMediaRestoresDiaryTrashAndSettings()
+    {
+        TestEnvironment source;
+        const SampleDiary diary = buildDiary(source);
+        const QString package = exportSample(source, diary, QDir(source.documentsPath()).filePath(QStringLiteral("out")));
+        QVERIFY(QFile::remove(QDir(package).filePath(QStringLiteral("media/trash/audio/voice.m4a"))));
+
+        TestEnvironment env;
+        buildDiary(env);
+        const auto before = snapshot(env.dataRoot());
+        DiaryDatabase open(env.documents(), env.clockPtr());
+        LocalStorageService storage(env.documents());
+        DiaryMigrationService service(env.documents(), env.clockPtr());
+        QVERIFY_THROWS_EXCEPTION(AppException, service.importPackage(open, package, storage));
+        QCOMPARE(snapshot(env.dataRoot()), before);
+    }
+
+    void aFailureAfterTheRootWasSetAsidePutsItBack()
+    {
+        TestEnvironment source;
+        const SampleDiary diary = buildDiary(source);
+        const QString package = exportSample(source, diary, QDir(source.documentsPath()).filePath(QStringLiteral("out")));
+        TestEnvironment env;
+        buildDiary(env);
+        const auto before = snapshot(env.dataRoot());
+        DiaryDatabase open(env.documents(), env.clockPtr());
+        LocalStorageService storage(env.documents());
+        DiaryMigrationService service(env.documents(), env.clockPtr());
+        const QString failure = awaitFailure(QtFuture::makeReadyFuture().then([&] {
+            service.importPackage(open, package, storage, [](const MigrationProgress& progress) {
+                if (progress.stage == MigrationProgress::Stage::rootSetAside) {
+                    throw AppException(QStringLiteral("power cut"));
+                }
+            });
+        }));
+        QCOMPARE(failure, QStringLiteral("power cut"));
+        QCOMPARE(snapshot(env.dataRoot()), before);
+        QCOMPARE(QDir(env.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("quenlow")});
+    }
+
+    void aProcessKilledHalfWayLeavesTheDiaryForTheNextStart_data()
+    {
+        QTest::addColumn<int>("stage");
+        QTest::newRow("while copying") << int(MigrationProgress::Stage::copyingMedia);
+        QTest::newRow("old root set aside") << int(MigrationProgress::Stage::rootSetAside);
+        QTest::newRow("new root in place") << int(MigrationProgress::Stage::rootReplaced);
+    }
+
+    void aProcessKilledHalfWayLeavesTheDiaryForTheNextStart()
+    {
+        QFETCH(int, stage);
+        TestEnvironment source;
+        const SampleDiary imported = buildDiary(source);
+        const QString package = exportSample(source, imported, QDir(source.documentsPath()).filePath(QStringLiteral("out")));
+        TestEnvironment env;
+        const SampleDiary previous = buildDiary(env);
+
+        const pid_t child = fork();
+        if (child == 0) {
+            // The child imports and dies without any clean-up at the chosen moment.
+            DiaryDatabase open(env.documents(), env.clockPtr());
+            LocalStorageService storage(env.documents());
+            DiaryMigrationService service(env.documents(), env.clockPtr());
+            try {
+                service.importPackage(open, package, storage, [stage](const MigrationProgress& progress) {
+                    if (int(progress.stage) == stage && (stage != 0 || progress.filesDone == 1)) {
+                        _exit(42);
+                    }
+                });
+            } catch (...) {
+            }
+            _exit(1);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 42);
+
+        // Next start.
+        QVERIFY(DiaryMigrationService::recoverInterruptedImport(env.dataRoot()));
+        QCOMPARE(QDir(env.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("quenlow")});
+        DiaryDatabase db(env.documents(), env.clockPtr());
+        const QList<DiaryEntry> live = db.listEntries();
+        QCOMPARE(live.size(), 2);
+        if (stage == int(MigrationProgress::Stage::rootReplaced)) {
+            // The import had finished apart from removing the backup: the imported diary stays.
+            QCOMPARE(live[0].media[0].path,
+                     QDir(env.dataRoot()).filePath(QStringLiteral("user_data/diary/images/photo.jpg")));
+        } else {
+            QCOMPARE(live, previous.active);
+            QVERIFY(QFileInfo::exists(QDir(env.dataRoot()).filePath(QStringLiteral("settings/theme_settings.json"))));
+        }
+        for (const DiaryEntry& entry : live) {
+            QVERIFY(QFileInfo::exists(entry.media[0].path));
+        }
+        QVERIFY(!DiaryMigrationService::recoverInterruptedImport(env.dataRoot()));
+    }
+
+    void manifestDefaultsForMoodsAndNulls()
+    {
+        TestEnvironment env;
+        const QString package = QDir(env.documentsPath()).filePath(QStringLiteral("pkg"));
+        writeFile(QDir(package).filePath(QStringLiteral("manifest.json")),
+                  R"({"format_version": 1, "tag_library": ["#a", 3, null], "entries": [)"
+                  R"({"id": "e", "title": null, "content": null, "mood": "custom_gone", "created_at": 1000,)"
+                  R"( "tags": ["#x", 1], "ai_analysis": "not an object", "media": null},)"
+                  R"({"id": "f", "created_at": 2000, "mood": null}]})");
+        const MigrationManifest manifest = DiaryMigrationService::readManifest(package);
+        QCOMPARE(manifest.moodLibrary, DiaryMood::defaults());
+        QCOMPARE(manifest.tagLibrary, QStringList{QStringLiteral("#a")});
+        QCOMPARE(manifest.entries[0].entry.mood.id, QStringLiteral("neutral"));
+        QCOMPARE(manifest.entries[0].entry.tags, QStringList{QStringLiteral("#x")});
+        QVERIFY(!manifest.entries[0].entry.aiAnalysis);
+        QCOMPARE(manifest.entries[0].entry.title, QString());
+        QCOMPARE(manifest.entries[1].entry.mood.id, QStringLiteral("neutral"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMigrationService)
+#include "tst_migration_service.moc"
