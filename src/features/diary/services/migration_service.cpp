@@ -58,6 +58,40 @@ QString isoLocalTime(const QDateTime& time)
     return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
+} // namespace
+
+Json migrationEntryJson(const DiaryEntry& entry, const QList<QPair<DiaryMedia, QString>>& media, const char* pathKey)
+{
+    Json mediaArray = Json::array();
+    for (const auto& [item, path] : media) {
+        Json object = Json::object();
+        object["id"] = json::fromString(item.id);
+        object["type"] = json::fromString(mediaTypeName(item.type));
+        object[pathKey] = json::fromString(path);
+        object["duration_label"] = optionalTextJson(item.durationLabel);
+        object["captured_at"] = optionalMillisJson(item.capturedAt);
+        mediaArray.push_back(std::move(object));
+    }
+    Json tags = Json::array();
+    for (const QString& tag : entry.tags) {
+        tags.push_back(json::fromString(tag));
+    }
+    Json object = Json::object();
+    object["id"] = json::fromString(entry.id);
+    object["title"] = json::fromString(entry.title);
+    object["content"] = json::fromString(entry.content);
+    object["mood"] = json::fromString(entry.mood.id);
+    object["created_at"] = millisFromTime(entry.createdAt);
+    object["location"] = optionalTextJson(entry.location);
+    object["trashed_at"] = optionalMillisJson(entry.trashedAt);
+    object["tags"] = std::move(tags);
+    object["ai_analysis"] = entry.aiAnalysis ? entry.aiAnalysis->toJson() : Json(nullptr);
+    object["media"] = std::move(mediaArray);
+    return object;
+}
+
+namespace {
+
 // --- manifest reading ----------------------------------------------------------------------
 
 [[noreturn]] void invalid(const QString& where, const char* expectation)
@@ -280,7 +314,7 @@ MigrationExportResult DiaryMigrationService::exportPackage(const QList<DiaryEntr
     Json entryArray = Json::array();
     for (const DiaryEntry& entry : std::as_const(entries)) {
         const QString status = entry.trashedAt ? QStringLiteral("trash") : QStringLiteral("active");
-        Json mediaArray = Json::array();
+        QList<QPair<DiaryMedia, QString>> copied;
         for (const DiaryMedia& media : entry.media) {
             const QFileInfo info(media.path);
             if (!info.isFile()) {
@@ -301,30 +335,9 @@ MigrationExportResult DiaryMigrationService::exportPackage(const QList<DiaryEntr
             ++state.filesDone;
             report();
 
-            Json object = Json::object();
-            object["id"] = json::fromString(media.id);
-            object["type"] = json::fromString(mediaTypeName(media.type));
-            object["relative_path"] = json::fromString(relativePath);
-            object["duration_label"] = optionalTextJson(media.durationLabel);
-            object["captured_at"] = optionalMillisJson(media.capturedAt);
-            mediaArray.push_back(std::move(object));
+            copied.append({media, relativePath});
         }
-        Json tags = Json::array();
-        for (const QString& tag : entry.tags) {
-            tags.push_back(json::fromString(tag));
-        }
-        Json object = Json::object();
-        object["id"] = json::fromString(entry.id);
-        object["title"] = json::fromString(entry.title);
-        object["content"] = json::fromString(entry.content);
-        object["mood"] = json::fromString(entry.mood.id);
-        object["created_at"] = millisFromTime(entry.createdAt);
-        object["location"] = optionalTextJson(entry.location);
-        object["trashed_at"] = optionalMillisJson(entry.trashedAt);
-        object["tags"] = std::move(tags);
-        object["ai_analysis"] = entry.aiAnalysis ? entry.aiAnalysis->toJson() : Json(nullptr);
-        object["media"] = std::move(mediaArray);
-        entryArray.push_back(std::move(object));
+        entryArray.push_back(migrationEntryJson(entry, copied, "relative_path"));
     }
 
     state.stage = MigrationProgress::Stage::writingData;

@@ -3,7 +3,10 @@
 #include "core/state/provider_container.h"
 #include "features/diary/domain/diary_entry.h"
 
+#include <QPair>
 #include <QString>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <memory>
@@ -96,5 +99,10 @@ private:
     std::shared_ptr<const DocumentsFolder> m_documents;
     std::shared_ptr<const Clock> m_clock;
 };
+
+/// An entry as the manifest writes it; each attachment's path goes under pathKey
+/// ("relative_path" in a package, "path" in the command line's listing).
+nlohmann::ordered_json migrationEntryJson(const DiaryEntry& entry, const QList<QPair<DiaryMedia, QString>>& media,
+                                          const char* pathKey);
 
 extern const Provider<DiaryMigrationService> diaryMigrationServiceProvider;
