@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/localization/app_locale.h"
 #include "app/router.h"
 #include "app/router_outlet.h"
 #include "app/startup_lock_gate.h"
@@ -18,12 +19,27 @@ DiaryApp::DiaryApp(ProviderContainer& container, QWidget* parent)
     setMinimumSize(400, 560);
     resize(1280, 820);
 
+    // Before the first screen is built, so that it starts in the right language.
+    m_locale = m_container.read(appLocaleProvider);
+    connect(m_locale.get(), &AppLocale::changed, this, &DiaryApp::applyLocale);
+    applyLocale();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_outlet = new RouterOutlet(*m_container.read(appRouterProvider), m_container,
                                 [this](QWidget* screen) { return wrapScreen(m_container, screen); }, this);
     layout->addWidget(m_outlet);
+}
+
+void DiaryApp::applyLocale()
+{
+    // Qt's own texts first, so that screens redrawing on the locale change already see them.
+    m_locale->applyToolkitTexts();
+    const QLocale locale = m_locale->effectiveLocale();
+    QLocale::setDefault(locale);
+    // Every widget below inherits it and receives QEvent::LocaleChange to redo its texts.
+    setLocale(locale);
 }
 
 QWidget* DiaryApp::wrapScreen(ProviderContainer& container, QWidget* screen)

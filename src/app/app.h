@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <memory>
+
+class AppLocale;
 class ProviderContainer;
 class RouterOutlet;
 
@@ -19,6 +22,9 @@ public:
     static QWidget* wrapScreen(ProviderContainer& container, QWidget* screen);
 
 private:
+    void applyLocale();
+
     ProviderContainer& m_container;
     RouterOutlet* m_outlet = nullptr;
+    std::shared_ptr<AppLocale> m_locale;
 };
