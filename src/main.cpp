@@ -1,14 +1,44 @@
 #include "app/app.h"
+#include "app/command_line.h"
+#include "core/platform/documents_folder.h"
 #include "core/state/provider_container.h"
+#include "core/storage/data_root.h"
+#include "features/diary/services/migration_service.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+
+namespace {
+
+void describeApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("quenlow"));
+    QCoreApplication::setOrganizationName(QStringLiteral("quenlow"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUENLOW_VERSION));
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    if (wantsCommandLine(argc, argv)) {
+        QCoreApplication application(argc, argv);
+        describeApplication();
+        if (const std::optional<int> exitCode = runCommandLine(QCoreApplication::arguments())) {
+            return *exitCode;
+        }
+    }
+
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("quenlow"));
-    QApplication::setOrganizationName(QStringLiteral("quenlow"));
-    QApplication::setApplicationVersion(QStringLiteral(QUENLOW_VERSION));
+    describeApplication();
+
+    // An import that a crash or power loss interrupted is finished or undone before anything
+    // reads the data root.
+    try {
+        DiaryMigrationService::recoverInterruptedImport(dataRoot::rootPath(SystemDocumentsFolder()));
+    } catch (...) {
+        // Without a Documents folder there is nothing to recover; the app reports that later.
+    }
 
     // The video player's back end (QtMultimedia over GStreamer) initialises itself on first
     // use within the process; nothing has to be prepared before the first screen.

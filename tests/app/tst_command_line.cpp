@@ -1,0 +1,172 @@
+#include "core/json/json.h"
+#include "core/platform/clock.h"
+#include "core/platform/documents_folder.h"
+#include "core/storage/local_storage_service.h"
+#include "features/diary/data/local/diary_database.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace testing;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+/// Runs the real quenlow executable with HOME (and so the Documents folder) in a given folder.
+Run quenlow(const QString& home, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(home).filePath(QStringLiteral(".config")));
+    environment.remove(QStringLiteral("DISPLAY"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUENLOW_EXECUTABLE), arguments);
+    if (!process.waitForFinished(60000)) {
+        qFatal("quenlow did not finish");
+    }
+    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+               QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+/// The listing without the absolute paths, which differ between data roots.
+Json withoutPaths(Json entries)
+{
+    for (Json& entry : entries) {
+        for (Json& media : entry["media"]) {
+            const QString path = json::toString(media["path"]);
+            media["path"] = json::fromString(QFileInfo(path).fileName());
+        }
+    }
+    return entries;
+}
+
+} // namespace
+
+class TestCommandLine final : public QObject {
+    Q_OBJECT
+
+private:
+    void seedDiary(const QString& home)
+    {
+        auto documents = std::make_shared<FixedDocumentsFolder>(QDir(home).filePath(QStringLiteral("Documents")));
+        auto clock = std::make_shared<FakeClock>();
+        LocalStorageService storage(documents);
+        DiaryDatabase db(documents, clock);
+        for (int i = 0; i < 3; ++i) {
+            DiaryEntry entry;
+            entry.id = QStringLiteral("entry-%1").arg(i);
+            entry.title = QStringLiteral("Title %1 标题").arg(i);
+            entry.content = QStringLiteral("Body");
+            entry.mood = DiaryMood::defaults().at(i);
+            entry.createdAt = QDateTime::fromMSecsSinceEpoch(1700000000000 + i * 1000);
+            entry.tags = {QStringLiteral("#t%1").arg(i)};
+            if (i == 2) {
+                entry.trashedAt = QDateTime::fromMSecsSinceEpoch(1700000100000);
+            }
+            const QString file = QDir(storage.directoryForType(MediaType::image, i == 2))
+                                     .filePath(QStringLiteral("p%1.jpg").arg(i));
+            writeFile(file, QByteArray("photo ") + QByteArray::number(i));
+            entry.media = {DiaryMedia{QStringLiteral("m%1").arg(i), MediaType::image, file, std::nullopt,
+                                      QDateTime::fromMSecsSinceEpoch(1700000000500)}};
+            db.insertEntry(entry);
+        }
+    }
+
+private Q_SLOTS:
+    void packagesRoundTripBetweenDataRoots()
+    {
+        QTemporaryDir homeA;
+        QTemporaryDir homeB;
+        QTemporaryDir out;
+        seedDiary(homeA.path());
+
+        const Run listA = quenlow(homeA.path(), {QStringLiteral("list"), QStringLiteral("--json")});
+        QCOMPARE(listA.exitCode, 0);
+        const Json live = Json::parse(listA.out.toStdString());
+        QCOMPARE(live.size(), size_t(2));
+        QCOMPARE(json::toString(live[0]["id"]), QStringLiteral("entry-1"));
+        QVERIFY(json::toString(live[0]["media"][0]["path"]).startsWith(homeA.path()));
+        QVERIFY(!live[0]["media"][0].contains("relative_path"));
+        const Run trashA = quenlow(homeA.path(), {QStringLiteral("list"), QStringLiteral("--trash"), QStringLiteral("--json")});
+        QCOMPARE(Json::parse(trashA.out.toStdString()).size(), size_t(1));
+
+        const Run exported = quenlow(homeA.path(), {QStringLiteral("export-package"), out.path()});
+        QCOMPARE(exported.exitCode, 0);
+        const QString package = exported.out.trimmed();
+        QVERIFY(QFileInfo(QDir(package).filePath(QStringLiteral("manifest.json"))).isFile());
+
+        const Run refused = quenlow(homeB.path(), {QStringLiteral("import-package"), package});
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY(!QFileInfo::exists(QDir(homeB.path()).filePath(QStringLiteral("Documents/quenlow/db"))));
+
+        const Run imported = quenlow(homeB.path(), {QStringLiteral("import-package"), package, QStringLiteral("--yes")});
+        QCOMPARE(imported.exitCode, 0);
+        QCOMPARE(imported.out, QStringLiteral("Imported 3 entries.\n"));
+
+        const Run listB = quenlow(homeB.path(), {QStringLiteral("list"), QStringLiteral("--json")});
+        QCOMPARE(json::dumpPretty(withoutPaths(Json::parse(listB.out.toStdString()))), json::dumpPretty(withoutPaths(live)));
+        const Run trashB = quenlow(homeB.path(), {QStringLiteral("list"), QStringLiteral("--trash"), QStringLiteral("--json")});
+        QCOMPARE(json::dumpPretty(withoutPaths(Json::parse(trashB.out.toStdString()))),
+                 json::dumpPretty(withoutPaths(Json::parse(trashA.out.toStdString()))));
+    }
+
+    void exportsOneEntryInChinese()
+    {
+        QTemporaryDir home;
+        QTemporaryDir out;
+        seedDiary(home.path());
+        const Run run = quenlow(home.path(), {QStringLiteral("export-entry"), QStringLiteral("entry-0"), out.path(),
+                                              QStringLiteral("--language"), QStringLiteral("chinese")});
+        QCOMPARE(run.exitCode, 0);
+        const QString folder = run.out.trimmed();
+        QVERIFY(QFileInfo(folder).fileName().endsWith(QStringLiteral("_Title_0_标题")));
+        QVERIFY(QString::fromUtf8(readFile(QDir(folder).filePath(QStringLiteral("entry.txt")))).contains(QStringLiteral("心情: 😄 开心")));
+        QCOMPARE(readFile(QDir(folder).filePath(QStringLiteral("media/images/p0.jpg"))), QByteArray("photo 0"));
+    }
+
+    void failuresAndUsage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("stderrStart");
+        QTest::newRow("missing package") << QStringList{QStringLiteral("import-package"), QStringLiteral("/no/such/pkg"), QStringLiteral("--yes")}
+                                         << 1 << QStringLiteral("Exception: Migration package does not exist: /no/such/pkg");
+        QTest::newRow("unknown entry") << QStringList{QStringLiteral("export-entry"), QStringLiteral("nope"), QStringLiteral("/tmp")}
+                                       << 1 << QStringLiteral("Exception: No entry with the id nope");
+        QTest::newRow("unknown command") << QStringList{QStringLiteral("frobnicate")} << 2 << QStringLiteral("quenlow: unknown command");
+        QTest::newRow("bad option") << QStringList{QStringLiteral("list"), QStringLiteral("--everything")} << 2
+                                    << QStringLiteral("quenlow: unknown option");
+        QTest::newRow("bad language") << QStringList{QStringLiteral("export-entry"), QStringLiteral("a"), QStringLiteral("b"),
+                                                     QStringLiteral("--language"), QStringLiteral("klingon")}
+                                      << 2 << QStringLiteral("quenlow: --language");
+        QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0 << QString();
+        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QString();
+    }
+
+    void failuresAndUsage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, stderrStart);
+        QTemporaryDir home;
+        const Run run = quenlow(home.path(), arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.err.startsWith(stderrStart), qPrintable(run.err));
+        if (exitCode == 0) {
+            QVERIFY(!run.out.isEmpty());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_command_line.moc"
