@@ -10,6 +10,8 @@
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <algorithm>
 #endif
 
 void copyFileContents(const QString& source, const QString& target, const std::function<void(qint64)>& onBytes)
@@ -19,16 +21,43 @@ void copyFileContents(const QString& source, const QString& target, const std::f
         throw AppException(QStringLiteral("Cannot open file, path = '%1' (%2)").arg(source, in.errorString()));
     }
     QFile out(target);
-    if (out.exists()) {
-        throw AppException(QStringLiteral("Cannot copy file, target exists, path = '%1'").arg(target));
-    }
-    if (!out.open(QIODevice::WriteOnly)) {
+    // NewOnly: never write over an existing file.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         throw AppException(QStringLiteral("Cannot create file, path = '%1' (%2)").arg(target, out.errorString()));
     }
+#if defined(Q_OS_LINUX)
+    // Let the kernel copy (or share) the blocks without passing them through this process.
+    {
+        const qint64 size = in.size();
+        qint64 copied = 0;
+        bool kernelCopy = true;
+        while (copied < size) {
+            const ssize_t chunk = ::copy_file_range(in.handle(), nullptr, out.handle(), nullptr,
+                                                    size_t(std::min<qint64>(size - copied, qint64(1) << 30)), 0);
+            if (chunk <= 0) {
+                kernelCopy = false;
+                break;
+            }
+            copied += chunk;
+            if (onBytes) {
+                onBytes(copied);
+            }
+        }
+        if (kernelCopy) {
+            return;
+        }
+        // Not supported here (another file system, an old kernel): copy what is left by hand.
+        if (!in.seek(copied) || !out.seek(copied)) {
+            out.close();
+            out.remove();
+            throw AppException(QStringLiteral("Cannot copy file, path = '%1'").arg(source));
+        }
+    }
+#endif
     // Large blocks: Qt's own QFile::copy moves 4 KiB at a time.
     constexpr qint64 blockSize = 1 << 20;
     QByteArray buffer(blockSize, Qt::Uninitialized);
-    qint64 copied = 0;
+    qint64 copied = in.pos();
     for (;;) {
         const qint64 read = in.read(buffer.data(), blockSize);
         if (read < 0) {

@@ -311,6 +311,7 @@ MigrationExportResult DiaryMigrationService::exportPackage(const QList<DiaryEntr
     report();
 
     QSet<QString> usedPaths;
+    QSet<QString> createdFolders;
     Json entryArray = Json::array();
     for (const DiaryEntry& entry : std::as_const(entries)) {
         const QString status = entry.trashedAt ? QStringLiteral("trash") : QStringLiteral("active");
@@ -323,8 +324,12 @@ MigrationExportResult DiaryMigrationService::exportPackage(const QList<DiaryEntr
             const QString folder = QStringLiteral("media/") + status + u'/' + typeFolder(media.type);
             const QString name = exportNames::uniqueFileName(info.fileName(), usedPaths, folder);
             const QString relativePath = folder + u'/' + name;
-            if (!QDir().mkpath(package.filePath(folder))) {
-                throw AppException(QStringLiteral("Cannot create directory, path = '%1'").arg(package.filePath(folder)));
+            if (!createdFolders.contains(folder)) {
+                if (!QDir().mkpath(package.filePath(folder))) {
+                    throw AppException(
+                        QStringLiteral("Cannot create directory, path = '%1'").arg(package.filePath(folder)));
+                }
+                createdFolders.insert(folder);
             }
             const qint64 before = state.bytesDone;
             copyFileContents(media.path, package.filePath(relativePath), [&](qint64 copied) {
@@ -501,6 +506,7 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
         }
         report();
         QSet<QString> usedPaths;
+        QSet<QString> createdFolders;
         for (qsizetype e = 0; e < manifest.entries.size(); ++e) {
             MigrationManifest::Entry& item = manifest.entries[e];
             const bool trashed = item.entry.trashedAt.has_value();
@@ -512,9 +518,12 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
                 // in a hand-made package) are told apart rather than failing the import.
                 const QString name = exportNames::uniqueFileName(QFileInfo(source).fileName(), usedPaths, folder);
                 const QString relative = folder + u'/' + name;
-                if (!QDir().mkpath(QDir(staging).filePath(folder))) {
-                    throw AppException(QStringLiteral("Cannot create directory, path = '%1'")
-                                           .arg(QDir(staging).filePath(folder)));
+                if (!createdFolders.contains(folder)) {
+                    if (!QDir().mkpath(QDir(staging).filePath(folder))) {
+                        throw AppException(QStringLiteral("Cannot create directory, path = '%1'")
+                                               .arg(QDir(staging).filePath(folder)));
+                    }
+                    createdFolders.insert(folder);
                 }
                 const qint64 before = state.bytesDone;
                 copyFileContents(source, QDir(staging).filePath(relative), [&](qint64 copied) {
