@@ -209,6 +209,9 @@ private Q_SLOTS:
 
     void failingExistenceCheckIsAnError()
     {
+#ifdef Q_OS_WIN
+        QSKIP("QFile::link makes shortcuts on Windows, not symbolic links");
+#endif
         // A symbolic link to itself cannot be looked into: that is a failure, not "no file".
         const Project project = newProject();
         const QString loop = QDir(project.root).filePath(QStringLiteral("loop"));
