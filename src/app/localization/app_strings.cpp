@@ -1,5 +1,6 @@
 #include "app/localization/app_strings.h"
 
+#include "app/app_icon_preset.h"
 #include "features/diary/domain/diary_entry.h"
 
 namespace {
@@ -341,17 +342,16 @@ QString AppStrings::titleForTheme(DiaryThemePreset preset) const
 
 QString AppStrings::titleForAppIcon(AppIconPreset preset) const
 {
-    // The icon presets in declaration order; anything else reads as the default, orbital.
-    switch (static_cast<int>(preset)) {
-    case 1:
+    switch (preset) {
+    case AppIconPreset::sunrise:
         return pick(u"Sunrise Note", u"晨光记事");
-    case 2:
+    case AppIconPreset::neonPulse:
         return pick(u"Neon Pulse", u"霧虹脉冲");
-    case 3:
+    case AppIconPreset::terminalCore:
         return pick(u"Terminal Core", u"终端核心");
-    case 4:
+    case AppIconPreset::navigator:
         return pick(u"Star Navigator", u"星航指针");
-    default:
+    case AppIconPreset::orbital:
         break;
     }
     return pick(u"Orbital Log", u"轨道日志");

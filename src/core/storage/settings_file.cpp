@@ -1,28 +1,19 @@
 #include "core/storage/settings_file.h"
 
 #include "core/errors/app_exception.h"
+#include "core/storage/file_bytes.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace settingsFile {
 
 std::optional<Json> read(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists()) {
+    if (!QFile::exists(path)) {
         return std::nullopt;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw AppException(QStringLiteral("Cannot open file, path = '%1' (%2)").arg(path, file.errorString()));
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw AppException(QStringLiteral("Cannot read file, path = '%1' (%2)").arg(path, file.errorString()));
-    }
+    const QByteArray bytes = fileBytes::read(path);
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
@@ -42,18 +33,7 @@ Json readMap(const QString& path)
 
 void write(const QString& path, const Json& object)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        throw AppException(QStringLiteral("Cannot create directory, path = '%1'").arg(folder));
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw AppException(QStringLiteral("Cannot open file, path = '%1' (%2)").arg(path, file.errorString()));
-    }
-    const QByteArray bytes = json::dumpPretty(object);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        throw AppException(QStringLiteral("Cannot write file, path = '%1' (%2)").arg(path, file.errorString()));
-    }
+    fileBytes::write(path, json::dumpPretty(object));
 }
 
 void writeMap(const QString& path, const Json& map)

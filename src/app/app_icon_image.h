@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/app_icon_preset.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+/// A colour of the icon gradients: integer channels from 0 to 255.
+struct Rgb {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+
+    /// Each channel at u between a (u = 0) and b (u = 1), rounded half away from zero.
+    static Rgb lerp(const Rgb& a, const Rgb& b, double u);
+
+    bool operator==(const Rgb&) const = default;
+};
+
+/// Pixel work behind the app icon: the drawn presets, the normalisation of picked images and
+/// the PNG form both are stored in. Everything works on QImage::Format_RGBA8888 and runs on
+/// any thread.
+namespace appIconImage {
+
+/// Side of the stored icon in pixels.
+inline constexpr int iconSize = 256;
+
+/// The colour at t (clamped to 0..1) of evenly spaced stops.
+Rgb sampleGradient(const QList<Rgb>& stops, double t);
+/// Row y gets the colour at y / (height - 1), opaque.
+void fillVerticalGradient(QImage& image, const QList<Rgb>& stops);
+/// Pixel (x, y) gets the colour at (x + y) / (width + height - 2), opaque.
+void fillDiagonalGradient(QImage& image, const QList<Rgb>& stops);
+
+/// The preset's drawing: a 256 × 256 RGBA image, gradient background and shapes on top.
+QImage renderPresetImage(AppIconPreset preset);
+
+/// The centred square of the image (offsets rounded down), resized bilinearly to 256 × 256.
+QImage normalizeIcon(const QImage& image);
+/// A bilinear resize that samples at pixel centres, blending in premultiplied alpha.
+QImage resizeBilinear(const QImage& image, int width, int height);
+
+/// Decodes image bytes, telling the format from the content; a null image when they are no
+/// image this build can read.
+QImage decode(const QByteArray& bytes);
+/// Reads the image file at path, decodes and normalises it. A missing file fails with
+/// missingMessage, bytes that are no image with "Unsupported image format.".
+QImage readNormalizedIcon(const QString& path, const QString& missingMessage);
+
+/// PNG bytes of the image, eight bits per channel, with alpha.
+QByteArray encodePng(const QImage& image);
+
+} // namespace appIconImage

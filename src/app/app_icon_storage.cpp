@@ -1,0 +1,197 @@
+#include "app/app_icon_storage.h"
+
+#include "app/app_icon_image.h"
+#include "core/platform/documents_folder.h"
+#include "core/storage/data_root.h"
+#include "core/storage/file_bytes.h"
+#include "core/storage/settings_file.h"
+#include "core/storage/storage_worker.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+const Provider<AppIconStorage> appIconStorageProvider("appIconStorageProvider", [](ProviderContainer& container) {
+    return std::make_shared<AppIconStorage>(container.read(documentsFolderProvider));
+});
+
+const Provider<AppIconController> appIconControllerProvider(
+    "appIconControllerProvider",
+    [](ProviderContainer& container) { return std::make_shared<AppIconController>(container); });
+
+namespace {
+
+std::optional<qint64> modificationStamp(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return std::nullopt;
+    }
+    return info.lastModified().toMSecsSinceEpoch();
+}
+
+} // namespace
+
+QString AppIconSelection::cacheKey() const
+{
+    return iconFilePath + u'#' + QString::number(iconFileStamp) + u'#' + appIconModeId(mode) + u'#' +
+           appIconPresetId(preset);
+}
+
+bool AppIconSelection::isCustom() const
+{
+    return mode == AppIconMode::custom && customImagePath && !customImagePath->trimmed().isEmpty();
+}
+
+AppIconStorage::AppIconStorage(std::shared_ptr<const DocumentsFolder> documents)
+    : m_documents(std::move(documents))
+{}
+
+QString AppIconStorage::settingsFile() const
+{
+    return dataRoot::settingsFilePath(*m_documents, QStringLiteral("app_icon_settings.json"));
+}
+
+QString AppIconStorage::windowIconFile() const
+{
+    return dataRoot::settingsFilePath(*m_documents, QStringLiteral("app_icon_window.png"));
+}
+
+AppIconSelection AppIconStorage::read() const
+{
+    AppIconMode mode = AppIconMode::preset;
+    AppIconPreset preset = AppIconPreset::orbital;
+    if (const std::optional<Json> stored = settingsFile::read(settingsFile()); stored && stored->is_object()) {
+        if (const auto id = settingsFile::stringMember(*stored, "mode")) {
+            mode = appIconModeFromId(*id).value_or(AppIconMode::preset);
+        }
+        if (const auto id = settingsFile::stringMember(*stored, "app_icon")) {
+            preset = appIconPresetFromId(*id).value_or(AppIconPreset::orbital);
+        }
+    }
+
+    const QString png = windowIconFile();
+    if (mode == AppIconMode::custom && QFileInfo::exists(png)) {
+        return selectionForFile(png, AppIconMode::custom, preset, png);
+    }
+    // A custom choice without its PNG shows the stored preset this time. The settings file
+    // still says custom, so from the next start on the redrawn PNG counts as the custom icon.
+    return selectionForFile(writePresetWindowIcon(preset), AppIconMode::preset, preset);
+}
+
+AppIconSelection AppIconStorage::writePreset(AppIconPreset preset) const
+{
+    writeSettings(AppIconMode::preset, preset);
+    return selectionForFile(writePresetWindowIcon(preset), AppIconMode::preset, preset);
+}
+
+AppIconSelection AppIconStorage::writeCustomImage(const QString& path) const
+{
+    // Decoding comes first: a missing or unreadable image leaves both files as they were.
+    const QImage icon = appIconImage::readNormalizedIcon(path, QStringLiteral("Selected image file does not exist."));
+    const QString png = writeWindowIcon(appIconImage::encodePng(icon));
+    writeSettings(AppIconMode::custom, AppIconPreset::orbital);
+    return selectionForFile(png, AppIconMode::custom, AppIconPreset::orbital, png);
+}
+
+AppIconSelection AppIconStorage::reset() const
+{
+    return writePreset(AppIconPreset::orbital);
+}
+
+void AppIconStorage::writeSettings(AppIconMode mode, AppIconPreset preset) const
+{
+    Json object = Json::object();
+    object["mode"] = json::fromString(appIconModeId(mode));
+    object["app_icon"] = json::fromString(appIconPresetId(preset));
+    settingsFile::write(settingsFile(), object);
+}
+
+QString AppIconStorage::writePresetWindowIcon(AppIconPreset preset) const
+{
+    return writeWindowIcon(appIconImage::encodePng(appIconImage::renderPresetImage(preset)));
+}
+
+QString AppIconStorage::writeWindowIcon(const QByteArray& png) const
+{
+    const QString path = windowIconFile();
+    const std::optional<qint64> before = modificationStamp(path);
+    fileBytes::write(path, png);
+    // The stamp is what tells the badge and the window host that the picture changed. Two
+    // writes within one tick of the file system's clock would share it, so move it on.
+    const std::optional<qint64> after = modificationStamp(path);
+    if (before && after && *after <= *before) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadWrite)) {
+            file.setFileTime(QDateTime::fromMSecsSinceEpoch(*before + 1), QFileDevice::FileModificationTime);
+        }
+    }
+    return path;
+}
+
+AppIconSelection AppIconStorage::selectionForFile(const QString& file, AppIconMode mode, AppIconPreset preset,
+                                                  const std::optional<QString>& customImagePath)
+{
+    const std::optional<qint64> stamp = modificationStamp(file);
+    if (!stamp) {
+        throw AppException(QStringLiteral("Cannot read the modification time of file, path = '%1'").arg(file));
+    }
+    AppIconSelection selection;
+    selection.mode = mode;
+    selection.preset = preset;
+    selection.iconFilePath = file;
+    selection.iconFileStamp = *stamp;
+    selection.customImagePath = customImagePath;
+    return selection;
+}
+
+AppIconController::AppIconController(ProviderContainer& container)
+    : m_container(container)
+    , m_worker(container.read(storageWorkerProvider))
+{}
+
+QFuture<AppIconSelection> AppIconController::build()
+{
+    auto storage = m_container.read(appIconStorageProvider);
+    return m_worker->submit([storage] { return storage->read(); });
+}
+
+QFuture<void> AppIconController::setPreset(AppIconPreset preset)
+{
+    return apply([preset](const AppIconStorage& storage) { return storage.writePreset(preset); });
+}
+
+QFuture<void> AppIconController::setCustomImage(const QString& path)
+{
+    return apply([path](const AppIconStorage& storage) { return storage.writeCustomImage(path); });
+}
+
+QFuture<void> AppIconController::reset()
+{
+    return apply([](const AppIconStorage& storage) { return storage.reset(); });
+}
+
+QFuture<void> AppIconController::apply(std::function<AppIconSelection(const AppIconStorage&)> write)
+{
+    const std::optional<AppIconSelection> previous = state().dataOrNull();
+    auto storage = m_container.read(appIconStorageProvider);
+    return m_worker->submit([storage, write = std::move(write)] { return write(*storage); })
+        .then(this, [this, previous](QFuture<AppIconSelection> done) {
+            try {
+                AppIconSelection selection = takeResult(done);
+                supersedeBuild();
+                setData(std::move(selection));
+            } catch (const AppException& error) {
+                setError(error);
+                if (previous) {
+                    setData(*previous);
+                }
+                throw;
+            }
+        });
+}
+
+AppIconSelection resolveAppIconSelection(const AsyncValue<AppIconSelection>& state)
+{
+    return state.hasData() ? *state.value() : AppIconSelection{};
+}
