@@ -10,9 +10,16 @@ AppException::AppException(QString message)
 {
 }
 
+AppException::AppException(QString message, QString textForm)
+    : m_message(std::move(message))
+    , m_textForm(std::move(textForm))
+    , m_what(m_message.toUtf8())
+{
+}
+
 QString AppException::toString() const
 {
-    return QStringLiteral("Exception: ") + m_message;
+    return m_textForm.isEmpty() ? QStringLiteral("Exception: ") + m_message : m_textForm;
 }
 
 AppException AppException::from(const std::exception_ptr& error)

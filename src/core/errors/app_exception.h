@@ -10,12 +10,15 @@
 class AppException : public QException {
 public:
     explicit AppException(QString message);
+    /// An error whose text form is not "Exception: " + message (errors with a kind of their own).
+    AppException(QString message, QString textForm);
 
     void raise() const override { throw *this; }
     AppException* clone() const override { return new AppException(*this); }
     const char* what() const noexcept override { return m_what.constData(); }
 
     const QString& message() const { return m_message; }
+    /// The error's text form, shown after the localized prefix of a failure message.
     QString toString() const;
 
     /// Turns any exception into an AppException, keeping the message of known kinds.
@@ -25,5 +28,6 @@ public:
 
 private:
     QString m_message;
+    QString m_textForm;
     QByteArray m_what;
 };

@@ -39,6 +39,9 @@ public:
                 } else {
                     promise->addResult(job());
                 }
+            } catch (const QException& error) {
+                // QPromise stores a clone, so a subclass of AppException keeps its type.
+                promise->setException(error);
             } catch (...) {
                 promise->setException(AppException::current());
             }
