@@ -1,38 +1,95 @@
 #include "support/test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPromise>
 
 namespace testing {
 
+#ifndef Q_OS_WIN
+
+namespace {
+
+/// Settles a promise on the main thread's next turn, the way keyring answers arrive.
+template <typename T, typename Settle>
+QFuture<T> answerLater(Settle settle) {
+    auto promise = std::make_shared<QPromise<T>>();
+    promise->start();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [promise, settle] {
+            try {
+                settle(*promise);
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        },
+        Qt::QueuedConnection);
+    return promise->future();
+}
+
+} // namespace
+
+QFuture<std::optional<QByteArray>> FakeKeyring::read() {
+    return answerLater<std::optional<QByteArray>>([this](QPromise<std::optional<QByteArray>>& promise) {
+        std::lock_guard lock(m_mutex);
+        if (!m_available) {
+            throw AppException(QStringLiteral("No keyring answers"));
+        }
+        promise.addResult(m_key);
+    });
+}
+
+QFuture<void> FakeKeyring::write(const QByteArray& key) {
+    return answerLater<void>([this, key](QPromise<void>&) {
+        std::lock_guard lock(m_mutex);
+        if (!m_available) {
+            throw AppException(QStringLiteral("No keyring answers"));
+        }
+        m_key = key;
+    });
+}
+
+std::optional<QByteArray> FakeKeyring::storedKey() const {
+    std::lock_guard lock(m_mutex);
+    return m_key;
+}
+
+#endif
+
 TestEnvironment::TestEnvironment()
     : m_clock(std::make_shared<FakeClock>())
-    , m_documentsFolder(std::make_shared<FixedDocumentsFolder>(m_documents.path()))
-{
+    , m_documentsFolder(std::make_shared<FixedDocumentsFolder>(m_documents.path())) {
+#ifdef Q_OS_WIN
+    m_dataProtection = std::make_shared<WindowsDataProtection>();
+#else
+    m_dataProtection = std::make_shared<SodiumDataProtection>(
+        std::make_shared<FakeKeyring>(),
+        std::make_shared<FileMasterKeyStore>(QDir(m_configuration.path()).filePath(QStringLiteral("quenlow/key"))));
+#endif
     makeContainer();
 }
 
-QString TestEnvironment::dataRoot() const
-{
+QString TestEnvironment::dataRoot() const {
     return QDir(m_documents.path()).filePath(QStringLiteral("quenlow"));
 }
 
-void TestEnvironment::restartContainer()
-{
+void TestEnvironment::restartContainer() {
     m_container.reset();
     makeContainer();
 }
 
-void TestEnvironment::makeContainer()
-{
+void TestEnvironment::makeContainer() {
     m_container = std::make_unique<ProviderContainer>();
     m_container->overrideWithValue<DocumentsFolder>(documentsFolderProvider, m_documentsFolder);
     m_container->overrideWithValue<Clock>(clockProvider, m_clock);
+    m_container->overrideWithValue<DataProtection>(dataProtectionProvider, m_dataProtection);
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
+void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
@@ -40,8 +97,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
     }
 }
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};

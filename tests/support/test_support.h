@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/clock.h"
+#include "core/platform/data_protection.h"
 #include "core/platform/documents_folder.h"
 #include "core/state/future_utils.h"
 #include "core/state/provider_container.h"
@@ -13,14 +14,14 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace testing {
 
 /// Spins the event loop until the future finishes (continuations on the UI thread run), then
 /// gives its result or rethrows its failure.
 template <typename T>
-T await(QFuture<T> future, int timeoutMs = 20000)
-{
+T await(QFuture<T> future, int timeoutMs = 20000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!future.isFinished() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -36,8 +37,7 @@ T await(QFuture<T> future, int timeoutMs = 20000)
 
 /// The failure text of a future that is expected to fail; empty when it succeeded.
 template <typename T>
-QString awaitFailure(QFuture<T> future)
-{
+QString awaitFailure(QFuture<T> future) {
     try {
         await(std::move(future));
     } catch (const AppException& error) {
@@ -50,9 +50,7 @@ QString awaitFailure(QFuture<T> future)
 class FakeClock final : public Clock {
 public:
     explicit FakeClock(const QDateTime& start = QDateTime(QDate(2026, 3, 14), QTime(9, 30)))
-        : m_millis(start.toMSecsSinceEpoch())
-    {
-    }
+        : m_millis(start.toMSecsSinceEpoch()) {}
     QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(m_millis.load(), Qt::LocalTime); }
     void set(const QDateTime& time) { m_millis = time.toMSecsSinceEpoch(); }
     void advance(qint64 millis) { m_millis += millis; }
@@ -61,7 +59,29 @@ private:
     std::atomic<qint64> m_millis;
 };
 
-/// A temporary Documents folder and a container whose providers use it and a fake clock.
+#ifndef Q_OS_WIN
+/// A keyring for machines that have none: keeps the master key in memory and answers later on
+/// the main thread, as a real keyring does. An unavailable one fails every call, like a
+/// desktop without a keyring service.
+class FakeKeyring final : public MasterKeyStore {
+public:
+    explicit FakeKeyring(bool available = true)
+        : m_available(available) {}
+
+    QFuture<std::optional<QByteArray>> read() override;
+    QFuture<void> write(const QByteArray& key) override;
+
+    std::optional<QByteArray> storedKey() const;
+
+private:
+    mutable std::mutex m_mutex;
+    bool m_available;
+    std::optional<QByteArray> m_key;
+};
+#endif
+
+/// A temporary Documents folder and a container whose providers use it, a fake clock and a data
+/// protection that keeps its master key away from the real keyring and configuration folder.
 class TestEnvironment {
 public:
     TestEnvironment();
@@ -73,6 +93,7 @@ public:
     FakeClock& clock() { return *m_clock; }
     std::shared_ptr<FakeClock> clockPtr() const { return m_clock; }
     std::shared_ptr<DocumentsFolder> documents() const { return m_documentsFolder; }
+    std::shared_ptr<DataProtection> dataProtection() const { return m_dataProtection; }
 
     /// A fresh container over the same folder and clock (for a "next start").
     void restartContainer();
@@ -81,8 +102,10 @@ private:
     void makeContainer();
 
     QTemporaryDir m_documents;
+    QTemporaryDir m_configuration;
     std::shared_ptr<FakeClock> m_clock;
     std::shared_ptr<DocumentsFolder> m_documentsFolder;
+    std::shared_ptr<DataProtection> m_dataProtection;
     std::unique_ptr<ProviderContainer> m_container;
 };
 
