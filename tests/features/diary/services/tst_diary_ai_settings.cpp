@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QTest>
 
 using namespace testing;
@@ -505,12 +506,20 @@ private Q_SLOTS:
         const QByteArray before = R"({"ai_provider_preset": "openai", "ai_model": "loaded"})";
         writeFile(settingsPath(env), before);
         env.container().overrideWithValue<DataProtection>(dataProtectionProvider, std::make_shared<BrokenProtection>());
+        // Holding the storage worker keeps the first load running while the save starts.
+        QSemaphore release;
+        const QFuture<void> held =
+            env.container().read(storageWorkerProvider)->submit([&release] { release.acquire(); });
         auto controller = env.container().read(diaryAiConfigControllerProvider);
         QVERIFY(controller->state().isLoading());
         // Saved while the first load still runs: the save waits for it, so what comes back after
         // the failure is the loaded configuration, not the default one.
-        const QString failure = awaitFailure(
-            controller->save(config(DiaryAiProviderPreset::gemini, QString(), QStringLiteral("new"), apiKey)));
+        const QFuture<void> saved =
+            controller->save(config(DiaryAiProviderPreset::gemini, QString(), QStringLiteral("new"), apiKey));
+        QVERIFY(controller->state().isLoading());
+        release.release();
+        const QString failure = awaitFailure(saved);
+        await(held);
         QCOMPARE(failure, QStringLiteral("Cannot protect"));
         QVERIFY(!failure.contains(apiKey));
         QCOMPARE(controller->state().value()->model, QStringLiteral("loaded"));
