@@ -14,7 +14,8 @@ namespace {
 
 /// Settles a promise on the main thread's next turn, the way keyring answers arrive.
 template <typename T, typename Settle>
-QFuture<T> answerLater(Settle settle) {
+QFuture<T> answerLater(Settle settle)
+{
     auto promise = std::make_shared<QPromise<T>>();
     promise->start();
     QMetaObject::invokeMethod(
@@ -33,7 +34,8 @@ QFuture<T> answerLater(Settle settle) {
 
 } // namespace
 
-QFuture<std::optional<QByteArray>> FakeKeyring::read() {
+QFuture<std::optional<QByteArray>> FakeKeyring::read()
+{
     return answerLater<std::optional<QByteArray>>([this](QPromise<std::optional<QByteArray>>& promise) {
         std::lock_guard lock(m_mutex);
         if (!m_available) {
@@ -43,7 +45,8 @@ QFuture<std::optional<QByteArray>> FakeKeyring::read() {
     });
 }
 
-QFuture<void> FakeKeyring::write(const QByteArray& key) {
+QFuture<void> FakeKeyring::write(const QByteArray& key)
+{
     return answerLater<void>([this, key](QPromise<void>&) {
         std::lock_guard lock(m_mutex);
         if (!m_available) {
@@ -53,7 +56,8 @@ QFuture<void> FakeKeyring::write(const QByteArray& key) {
     });
 }
 
-std::optional<QByteArray> FakeKeyring::storedKey() const {
+std::optional<QByteArray> FakeKeyring::storedKey() const
+{
     std::lock_guard lock(m_mutex);
     return m_key;
 }
@@ -62,7 +66,8 @@ std::optional<QByteArray> FakeKeyring::storedKey() const {
 
 TestEnvironment::TestEnvironment()
     : m_clock(std::make_shared<FakeClock>())
-    , m_documentsFolder(std::make_shared<FixedDocumentsFolder>(m_documents.path())) {
+    , m_documentsFolder(std::make_shared<FixedDocumentsFolder>(m_documents.path()))
+{
 #ifdef Q_OS_WIN
     m_dataProtection = std::make_shared<WindowsDataProtection>();
 #else
@@ -73,23 +78,27 @@ TestEnvironment::TestEnvironment()
     makeContainer();
 }
 
-QString TestEnvironment::dataRoot() const {
+QString TestEnvironment::dataRoot() const
+{
     return QDir(m_documents.path()).filePath(QStringLiteral("quenlow"));
 }
 
-void TestEnvironment::restartContainer() {
+void TestEnvironment::restartContainer()
+{
     m_container.reset();
     makeContainer();
 }
 
-void TestEnvironment::makeContainer() {
+void TestEnvironment::makeContainer()
+{
     m_container = std::make_unique<ProviderContainer>();
     m_container->overrideWithValue<DocumentsFolder>(documentsFolderProvider, m_documentsFolder);
     m_container->overrideWithValue<Clock>(clockProvider, m_clock);
     m_container->overrideWithValue<DataProtection>(dataProtectionProvider, m_dataProtection);
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void writeFile(const QString& path, const QByteArray& bytes)
+{
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
@@ -97,7 +106,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     }
 }
 
-QByteArray readFile(const QString& path) {
+QByteArray readFile(const QString& path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};

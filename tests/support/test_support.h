@@ -21,7 +21,8 @@ namespace testing {
 /// Spins the event loop until the future finishes (continuations on the UI thread run), then
 /// gives its result or rethrows its failure.
 template <typename T>
-T await(QFuture<T> future, int timeoutMs = 20000) {
+T await(QFuture<T> future, int timeoutMs = 20000)
+{
     QDeadlineTimer deadline(timeoutMs);
     while (!future.isFinished() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -37,7 +38,8 @@ T await(QFuture<T> future, int timeoutMs = 20000) {
 
 /// The failure text of a future that is expected to fail; empty when it succeeded.
 template <typename T>
-QString awaitFailure(QFuture<T> future) {
+QString awaitFailure(QFuture<T> future)
+{
     try {
         await(std::move(future));
     } catch (const AppException& error) {
@@ -50,7 +52,9 @@ QString awaitFailure(QFuture<T> future) {
 class FakeClock final : public Clock {
 public:
     explicit FakeClock(const QDateTime& start = QDateTime(QDate(2026, 3, 14), QTime(9, 30)))
-        : m_millis(start.toMSecsSinceEpoch()) {}
+        : m_millis(start.toMSecsSinceEpoch())
+    {
+    }
     QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(m_millis.load(), Qt::LocalTime); }
     void set(const QDateTime& time) { m_millis = time.toMSecsSinceEpoch(); }
     void advance(qint64 millis) { m_millis += millis; }
@@ -66,7 +70,9 @@ private:
 class FakeKeyring final : public MasterKeyStore {
 public:
     explicit FakeKeyring(bool available = true)
-        : m_available(available) {}
+        : m_available(available)
+    {
+    }
 
     QFuture<std::optional<QByteArray>> read() override;
     QFuture<void> write(const QByteArray& key) override;

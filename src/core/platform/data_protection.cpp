@@ -42,7 +42,8 @@ const Provider<DataProtection> dataProtectionProvider("dataProtectionProvider",
 
 // DPAPI answers at once; the futures are ready when returned.
 
-QFuture<QByteArray> WindowsDataProtection::protect(const QByteArray& plain) {
+QFuture<QByteArray> WindowsDataProtection::protect(const QByteArray& plain)
+{
     DATA_BLOB input{DWORD(plain.size()), reinterpret_cast<BYTE*>(const_cast<char*>(plain.constData()))};
     DATA_BLOB output{};
     if (!CryptProtectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output)) {
@@ -54,7 +55,8 @@ QFuture<QByteArray> WindowsDataProtection::protect(const QByteArray& plain) {
     return QtFuture::makeReadyFuture(std::move(result));
 }
 
-QFuture<std::optional<QByteArray>> WindowsDataProtection::unprotect(const QByteArray& protectedBytes) {
+QFuture<std::optional<QByteArray>> WindowsDataProtection::unprotect(const QByteArray& protectedBytes)
+{
     DATA_BLOB input{DWORD(protectedBytes.size()),
                     reinterpret_cast<BYTE*>(const_cast<char*>(protectedBytes.constData()))};
     DATA_BLOB output{};
@@ -75,16 +77,19 @@ namespace {
 constexpr qsizetype masterKeySize = crypto_secretbox_KEYBYTES;
 constexpr qsizetype headerSize = 1 + crypto_secretbox_NONCEBYTES;
 
-bool isMasterKey(const std::optional<QByteArray>& key) {
+bool isMasterKey(const std::optional<QByteArray>& key)
+{
     return key && key->size() == masterKeySize;
 }
 
 template <typename T>
-QFuture<T> ready(T value) {
+QFuture<T> ready(T value)
+{
     return QtFuture::makeReadyFuture(std::move(value));
 }
 
-QByteArray seal(const QByteArray& plain, const QByteArray& key) {
+QByteArray seal(const QByteArray& plain, const QByteArray& key)
+{
     QByteArray sealed(headerSize + crypto_secretbox_MACBYTES + plain.size(), Qt::Uninitialized);
     auto* out = reinterpret_cast<unsigned char*>(sealed.data());
     out[0] = static_cast<unsigned char>(SodiumDataProtection::formatVersion);
@@ -96,12 +101,14 @@ QByteArray seal(const QByteArray& plain, const QByteArray& key) {
     return sealed;
 }
 
-bool hasSealedForm(const QByteArray& sealed) {
+bool hasSealedForm(const QByteArray& sealed)
+{
     return sealed.size() >= headerSize + qsizetype(crypto_secretbox_MACBYTES) &&
            sealed.at(0) == SodiumDataProtection::formatVersion;
 }
 
-std::optional<QByteArray> open(const QByteArray& sealed, const QByteArray& key) {
+std::optional<QByteArray> open(const QByteArray& sealed, const QByteArray& key)
+{
     const auto* in = reinterpret_cast<const unsigned char*>(sealed.constData());
     const qsizetype cipherSize = sealed.size() - headerSize;
     QByteArray plain(cipherSize - qsizetype(crypto_secretbox_MACBYTES), Qt::Uninitialized);
@@ -119,14 +126,17 @@ std::optional<QByteArray> open(const QByteArray& sealed, const QByteArray& key) 
 
 KeyringMasterKeyStore::KeyringMasterKeyStore(QString service, QString key)
     : m_service(std::move(service))
-    , m_key(std::move(key)) {}
+    , m_key(std::move(key))
+{
+}
 
 namespace {
 
 /// Runs a keyring job on the main thread (QtKeychain needs an event loop) and hands its
 /// finished job to `done`, which settles the promise.
 template <typename JobType, typename Result, typename Prepare, typename Done>
-QFuture<Result> runKeyringJob(const QString& service, const QString& key, Prepare prepare, Done done) {
+QFuture<Result> runKeyringJob(const QString& service, const QString& key, Prepare prepare, Done done)
+{
     auto promise = std::make_shared<QPromise<Result>>();
     promise->start();
     QFuture<Result> future = promise->future();
@@ -157,13 +167,15 @@ QFuture<Result> runKeyringJob(const QString& service, const QString& key, Prepar
     return future;
 }
 
-AppException keyringError(const QKeychain::Job& job) {
+AppException keyringError(const QKeychain::Job& job)
+{
     return AppException(QStringLiteral("The keyring did not answer (%1)").arg(job.errorString()));
 }
 
 } // namespace
 
-QFuture<std::optional<QByteArray>> KeyringMasterKeyStore::read() {
+QFuture<std::optional<QByteArray>> KeyringMasterKeyStore::read()
+{
     using Result = std::optional<QByteArray>;
     return runKeyringJob<QKeychain::ReadPasswordJob, Result>(
         m_service, m_key, [](QKeychain::ReadPasswordJob&) {},
@@ -181,7 +193,8 @@ QFuture<std::optional<QByteArray>> KeyringMasterKeyStore::read() {
         });
 }
 
-QFuture<void> KeyringMasterKeyStore::write(const QByteArray& key) {
+QFuture<void> KeyringMasterKeyStore::write(const QByteArray& key)
+{
     return runKeyringJob<QKeychain::WritePasswordJob, void>(
         m_service, m_key, [key](QKeychain::WritePasswordJob& job) { job.setBinaryData(key); },
         [](QKeychain::WritePasswordJob& job, QPromise<void>&) {
@@ -194,9 +207,12 @@ QFuture<void> KeyringMasterKeyStore::write(const QByteArray& key) {
 // --- key file --------------------------------------------------------------------------------
 
 FileMasterKeyStore::FileMasterKeyStore(QString path)
-    : m_path(std::move(path)) {}
+    : m_path(std::move(path))
+{
+}
 
-QString FileMasterKeyStore::defaultPath() {
+QString FileMasterKeyStore::defaultPath()
+{
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (config.isEmpty()) {
         return {};
@@ -204,7 +220,8 @@ QString FileMasterKeyStore::defaultPath() {
     return QDir(config).filePath(QStringLiteral("quenlow/data_protection.key"));
 }
 
-QFuture<std::optional<QByteArray>> FileMasterKeyStore::read() {
+QFuture<std::optional<QByteArray>> FileMasterKeyStore::read()
+{
     return QtConcurrent::run([path = m_path]() -> std::optional<QByteArray> {
         if (path.isEmpty()) {
             throw AppException(QStringLiteral("There is no configuration folder for the key file"));
@@ -224,7 +241,8 @@ QFuture<std::optional<QByteArray>> FileMasterKeyStore::read() {
     });
 }
 
-QFuture<void> FileMasterKeyStore::write(const QByteArray& key) {
+QFuture<void> FileMasterKeyStore::write(const QByteArray& key)
+{
     return QtConcurrent::run([path = m_path, key] {
         if (path.isEmpty()) {
             throw AppException(QStringLiteral("There is no configuration folder for the key file"));
@@ -274,7 +292,8 @@ struct SodiumDataProtection::Shared {
 
 SodiumDataProtection::SodiumDataProtection(std::shared_ptr<MasterKeyStore> keyring,
                                            std::shared_ptr<MasterKeyStore> keyFile)
-    : m_shared(std::make_shared<Shared>()) {
+    : m_shared(std::make_shared<Shared>())
+{
     if (sodium_init() < 0) {
         throw AppException(QStringLiteral("The cryptography library could not start"));
     }
@@ -282,7 +301,8 @@ SodiumDataProtection::SodiumDataProtection(std::shared_ptr<MasterKeyStore> keyri
     m_shared->keyFile = std::move(keyFile);
 }
 
-QFuture<std::optional<QByteArray>> SodiumDataProtection::Shared::findKey(const std::shared_ptr<Shared>& self) {
+QFuture<std::optional<QByteArray>> SodiumDataProtection::Shared::findKey(const std::shared_ptr<Shared>& self)
+{
     using Found = std::optional<QByteArray>;
     {
         std::lock_guard lock(self->mutex);
@@ -316,7 +336,8 @@ QFuture<std::optional<QByteArray>> SodiumDataProtection::Shared::findKey(const s
         });
 }
 
-QFuture<QByteArray> SodiumDataProtection::Shared::findOrCreateKey(const std::shared_ptr<Shared>& self) {
+QFuture<QByteArray> SodiumDataProtection::Shared::findOrCreateKey(const std::shared_ptr<Shared>& self)
+{
     using Found = std::optional<QByteArray>;
     auto promise = std::make_shared<QPromise<QByteArray>>();
     promise->start();
@@ -383,12 +404,14 @@ QFuture<QByteArray> SodiumDataProtection::Shared::findOrCreateKey(const std::sha
     return promise->future();
 }
 
-QFuture<QByteArray> SodiumDataProtection::protect(const QByteArray& plain) {
+QFuture<QByteArray> SodiumDataProtection::protect(const QByteArray& plain)
+{
     return Shared::findOrCreateKey(m_shared).then(QtFuture::Launch::Sync,
                                                   [plain](const QByteArray& key) { return seal(plain, key); });
 }
 
-QFuture<std::optional<QByteArray>> SodiumDataProtection::unprotect(const QByteArray& protectedBytes) {
+QFuture<std::optional<QByteArray>> SodiumDataProtection::unprotect(const QByteArray& protectedBytes)
+{
     using Opened = std::optional<QByteArray>;
     if (!hasSealedForm(protectedBytes)) {
         return ready(Opened());

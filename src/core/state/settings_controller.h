@@ -15,17 +15,21 @@ class SettingsController : public AsyncStateHolder<T> {
 public:
     explicit SettingsController(std::shared_ptr<StorageWorker> worker, QObject* parent = nullptr)
         : AsyncStateHolder<T>(parent)
-        , m_worker(std::move(worker)) {}
+        , m_worker(std::move(worker))
+    {
+    }
 
 protected:
     /// Runs a read job on the storage worker (for build()).
     template <typename Job>
-    QFuture<T> load(Job job) {
+    QFuture<T> load(Job job)
+    {
         return m_worker->submit(std::move(job));
     }
 
     /// Publishes newValue, runs write on the storage worker, and restores on failure.
-    QFuture<void> update(T newValue, T fallback, std::function<void()> write) {
+    QFuture<void> update(T newValue, T fallback, std::function<void()> write)
+    {
         auto worker = m_worker;
         return updateWith(std::move(newValue), std::move(fallback),
                           [worker, write = std::move(write)] { return worker->submit(write); });
@@ -33,7 +37,8 @@ protected:
 
     /// Like update(), for a write that is itself asynchronous; it is started right after the
     /// new value is published.
-    QFuture<void> updateWith(T newValue, T fallback, const std::function<QFuture<void>()>& write) {
+    QFuture<void> updateWith(T newValue, T fallback, const std::function<QFuture<void>()>& write)
+    {
         const std::optional<T> previous = this->state().dataOrNull();
         this->supersedeBuild();
         this->setData(newValue);

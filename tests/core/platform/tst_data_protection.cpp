@@ -14,12 +14,16 @@ namespace {
 
 const QByteArray secret = QStringLiteral("sk-秘密-0123456789").toUtf8();
 
-std::shared_ptr<SodiumDataProtection> protectionWith(std::shared_ptr<MasterKeyStore> keyring, const QString& keyFile) {
+#ifndef Q_OS_WIN
+
+std::shared_ptr<SodiumDataProtection> protectionWith(std::shared_ptr<MasterKeyStore> keyring, const QString& keyFile)
+{
     return std::make_shared<SodiumDataProtection>(std::move(keyring), std::make_shared<FileMasterKeyStore>(keyFile));
 }
 
 /// A protection whose master key can live only in the key file, as on a desktop without keyring.
-std::shared_ptr<SodiumDataProtection> fileOnlyProtection(const QString& keyFile) {
+std::shared_ptr<SodiumDataProtection> fileOnlyProtection(const QString& keyFile)
+{
     return protectionWith(std::make_shared<FakeKeyring>(false), keyFile);
 }
 
@@ -27,13 +31,19 @@ constexpr QFileDevice::Permissions groupOrOther = QFileDevice::ReadGroup | QFile
                                                   QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                   QFileDevice::WriteOther | QFileDevice::ExeOther;
 
+#endif
+
 } // namespace
 
 class TestDataProtection final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void protectedBytesRoundTripThroughTheKeyFile() {
+    void protectedBytesRoundTripThroughTheKeyFile()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows protects with DPAPI");
+#else
         QTemporaryDir config;
         const QString keyFile = QDir(config.path()).filePath(QStringLiteral("quenlow/data_protection.key"));
         auto protection = fileOnlyProtection(keyFile);
@@ -58,9 +68,14 @@ private Q_SLOTS:
         QCOMPARE(await(nextStart->unprotect(sealed)), std::optional<QByteArray>(secret));
         // Each protection uses a fresh nonce.
         QVERIFY(await(nextStart->protect(secret)) != sealed);
+#endif
     }
 
-    void bytesFromAnotherUsersKeyReadAsNothing() {
+    void bytesFromAnotherUsersKeyReadAsNothing()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows protects with DPAPI");
+#else
         QTemporaryDir config;
         auto mine = fileOnlyProtection(QDir(config.path()).filePath(QStringLiteral("mine/key")));
         auto theirs = fileOnlyProtection(QDir(config.path()).filePath(QStringLiteral("theirs/key")));
@@ -74,9 +89,11 @@ private Q_SLOTS:
         const QByteArray sealedByMe = await(mine->protect(secret));
         QCOMPARE(await(mine->unprotect(sealedByThem)), std::optional<QByteArray>());
         QCOMPARE(await(theirs->unprotect(sealedByMe)), std::optional<QByteArray>());
+#endif
     }
 
-    void damagedBytesReadAsNothing_data() {
+    void damagedBytesReadAsNothing_data()
+    {
         QTest::addColumn<int>("damage");
         QTest::newRow("empty") << 0;
         QTest::newRow("unknown format version") << 1;
@@ -86,7 +103,11 @@ private Q_SLOTS:
         QTest::newRow("header only") << 5;
     }
 
-    void damagedBytesReadAsNothing() {
+    void damagedBytesReadAsNothing()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows protects with DPAPI");
+#else
         QFETCH(int, damage);
         QTemporaryDir config;
         auto protection = fileOnlyProtection(QDir(config.path()).filePath(QStringLiteral("key")));
@@ -112,9 +133,14 @@ private Q_SLOTS:
             break;
         }
         QCOMPARE(await(protection->unprotect(sealed)), std::optional<QByteArray>());
+#endif
     }
 
-    void aKeyringThatAnswersKeepsTheKeyInsteadOfAFile() {
+    void aKeyringThatAnswersKeepsTheKeyInsteadOfAFile()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows protects with DPAPI");
+#else
         QTemporaryDir config;
         const QString keyFile = QDir(config.path()).filePath(QStringLiteral("quenlow/key"));
         auto keyring = std::make_shared<FakeKeyring>();
@@ -123,9 +149,14 @@ private Q_SLOTS:
         QCOMPARE(keyring->storedKey()->size(), 32);
         QVERIFY(!QFile::exists(keyFile));
         QCOMPARE(await(protectionWith(keyring, keyFile)->unprotect(sealed)), std::optional<QByteArray>(secret));
+#endif
     }
 
-    void aKeyFileIsFoundWhenTheKeyringHasNoKey() {
+    void aKeyFileIsFoundWhenTheKeyringHasNoKey()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows protects with DPAPI");
+#else
         // The key was made while no keyring answered; later a keyring answers, without the key.
         QTemporaryDir config;
         const QString keyFile = QDir(config.path()).filePath(QStringLiteral("quenlow/key"));
@@ -136,9 +167,14 @@ private Q_SLOTS:
         // It keeps using that key rather than making a second one.
         QCOMPARE(await(later->unprotect(await(later->protect(secret)))), std::optional<QByteArray>(secret));
         QVERIFY(!keyring->storedKey().has_value());
+#endif
     }
 
-    void protectionsStartedTogetherShareOneMasterKey() {
+    void protectionsStartedTogetherShareOneMasterKey()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows protects with DPAPI");
+#else
         QTemporaryDir config;
         const QString keyFile = QDir(config.path()).filePath(QStringLiteral("quenlow/key"));
         auto protection = fileOnlyProtection(keyFile);
@@ -151,9 +187,14 @@ private Q_SLOTS:
             QCOMPARE(await(nextStart->unprotect(await(started[i]))),
                      std::optional<QByteArray>(secret + QByteArray::number(i)));
         }
+#endif
     }
 
-    void anExistingKeyFileIsNeverReplaced() {
+    void anExistingKeyFileIsNeverReplaced()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows protects with DPAPI");
+#else
         QTemporaryDir config;
         const QString keyFile = QDir(config.path()).filePath(QStringLiteral("key"));
         FileMasterKeyStore store(keyFile);
@@ -162,9 +203,14 @@ private Q_SLOTS:
         QVERIFY(!awaitFailure(store.write(QByteArray(32, 'b'))).isEmpty());
         QCOMPARE(await(store.read()), std::optional<QByteArray>(first));
         QCOMPARE(QDir(config.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("key")});
+#endif
     }
 
-    void aDamagedKeyFileFailsToRead() {
+    void aDamagedKeyFileFailsToRead()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows protects with DPAPI");
+#else
         QTemporaryDir config;
         const QString keyFile = QDir(config.path()).filePath(QStringLiteral("key"));
         writeFile(keyFile, QByteArray(31, 'x'));
@@ -175,9 +221,14 @@ private Q_SLOTS:
                  std::optional<QByteArray>());
         QVERIFY(!awaitFailure(protection->protect(secret)).isEmpty());
         QCOMPARE(readFile(keyFile), QByteArray(31, 'x'));
+#endif
     }
 
-    void protectFailsWhenNoStoreKeepsTheKey() {
+    void protectFailsWhenNoStoreKeepsTheKey()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows protects with DPAPI");
+#else
         QTemporaryDir config;
         const QString blocker = QDir(config.path()).filePath(QStringLiteral("blocker"));
         writeFile(blocker, "a file where the key folder should be");
@@ -185,16 +236,26 @@ private Q_SLOTS:
         QVERIFY(!awaitFailure(protection->protect(secret)).isEmpty());
         // A later attempt tries again instead of repeating the cached failure.
         QVERIFY(!awaitFailure(protection->protect(secret)).isEmpty());
+#endif
     }
 
-    void theDefaultKeyFileIsInTheConfigurationFolder() {
+    void theDefaultKeyFileIsInTheConfigurationFolder()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows protects with DPAPI");
+#else
         const QString path = FileMasterKeyStore::defaultPath();
         QVERIFY(path.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/'));
         QVERIFY(path.endsWith(QStringLiteral("/quenlow/data_protection.key")));
         QVERIFY(!path.startsWith(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/'));
+#endif
     }
 
-    void theRealKeyringKeepsTheMasterKey() {
+    void theRealKeyringKeepsTheMasterKey()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows protects with DPAPI");
+#else
         // Needs a real Secret Service: tests/support/with_keyring.sh starts a private one
         // (CTest runs this case that way as tst_data_protection_keyring).
         if (qEnvironmentVariable("QUENLOW_KEYRING_TEST") != u"1") {
@@ -212,6 +273,23 @@ private Q_SLOTS:
         QCOMPARE(await(protectionWith(keyring, keyFile)->unprotect(sealed)), std::optional<QByteArray>(secret));
         QCOMPARE(await(KeyringMasterKeyStore(QStringLiteral("quenlow-test"), account + u"-missing").read()),
                  std::optional<QByteArray>());
+#endif
+    }
+
+    void windowsProtectionRoundTrips()
+    {
+#ifdef Q_OS_WIN
+        WindowsDataProtection protection;
+        const QByteArray sealed = await(protection.protect(secret));
+        QVERIFY(!sealed.contains(secret));
+        QCOMPARE(await(protection.unprotect(sealed)), std::optional<QByteArray>(secret));
+        QByteArray damaged = sealed;
+        damaged[damaged.size() - 1] = char(damaged.at(damaged.size() - 1) ^ 0x01);
+        QCOMPARE(await(protection.unprotect(damaged)), std::optional<QByteArray>());
+        QCOMPARE(await(protection.unprotect(QByteArray("not a blob"))), std::optional<QByteArray>());
+#else
+        QSKIP("DPAPI exists only on Windows");
+#endif
     }
 };
 

@@ -18,25 +18,29 @@ const Provider<DiaryAiService> diaryAiServiceProvider("diaryAiServiceProvider", 
     return std::make_shared<DiaryAiService>(container, DiaryAiFallbackKeys::fromEnvironment());
 });
 
-DiaryAiResult DiaryAiResult::success(DiaryEntryAiAnalysis analysis) {
+DiaryAiResult DiaryAiResult::success(DiaryEntryAiAnalysis analysis)
+{
     DiaryAiResult result;
     result.isSuccess = true;
     result.analysis = std::move(analysis);
     return result;
 }
 
-DiaryAiResult DiaryAiResult::failed(DiaryAiFailure failure, std::optional<int> statusCode) {
+DiaryAiResult DiaryAiResult::failed(DiaryAiFailure failure, std::optional<int> statusCode)
+{
     DiaryAiResult result;
     result.failure = failure;
     result.statusCode = statusCode;
     return result;
 }
 
-DiaryAiFallbackKeys DiaryAiFallbackKeys::fromEnvironment() {
+DiaryAiFallbackKeys DiaryAiFallbackKeys::fromEnvironment()
+{
     return DiaryAiFallbackKeys{qEnvironmentVariable("DIARY_AI_API_KEY"), qEnvironmentVariable("DASHSCOPE_API_KEY")};
 }
 
-QString DiaryAiFallbackKeys::fallbackKey() const {
+QString DiaryAiFallbackKeys::fallbackKey() const
+{
     const QString primary = diaryAiApiKey.trimmed();
     return primary.isEmpty() ? dashScopeApiKey.trimmed() : primary;
 }
@@ -47,13 +51,16 @@ DiaryAiService::DiaryAiService(ProviderContainer& container, DiaryAiFallbackKeys
     , m_container(container)
     , m_fallbackKeys(std::move(fallbackKeys))
     , m_timeLimit(timeLimit)
-    , m_network(new QNetworkAccessManager(this)) {}
+    , m_network(new QNetworkAccessManager(this))
+{
+}
 
 DiaryAiService::~DiaryAiService() = default;
 
 // --- configuration and request ---------------------------------------------------------------
 
-QFuture<DiaryAiProviderConfig> DiaryAiService::resolveConfig() {
+QFuture<DiaryAiProviderConfig> DiaryAiService::resolveConfig()
+{
     const auto controller = m_container.read(diaryAiConfigControllerProvider);
     if (controller->state().hasData()) {
         return QtFuture::makeReadyFuture(*controller->state().value());
@@ -68,7 +75,8 @@ QFuture<DiaryAiProviderConfig> DiaryAiService::resolveConfig() {
 }
 
 DiaryAiProviderConfig DiaryAiService::withEnvironmentFallbacks(const DiaryAiProviderConfig& config,
-                                                               const DiaryAiFallbackKeys& keys) {
+                                                               const DiaryAiFallbackKeys& keys)
+{
     const QString fallback = keys.fallbackKey();
     if (config.normalizedApiKey() || fallback.isEmpty()) {
         return config;
@@ -76,7 +84,8 @@ DiaryAiProviderConfig DiaryAiService::withEnvironmentFallbacks(const DiaryAiProv
     return config.copyWith(fallback);
 }
 
-std::optional<QString> DiaryAiService::resolveRequestUrl(const QString& baseUrl) {
+std::optional<QString> DiaryAiService::resolveRequestUrl(const QString& baseUrl)
+{
     const QString base = baseUrl.trimmed();
     if (base.isEmpty()) {
         return std::nullopt;
@@ -87,7 +96,8 @@ std::optional<QString> DiaryAiService::resolveRequestUrl(const QString& baseUrl)
     return (base.endsWith(u'/') ? base : base + u'/') + u"chat/completions";
 }
 
-std::optional<QUrl> DiaryAiService::usableRequestUrl(const QString& requestUrl) {
+std::optional<QUrl> DiaryAiService::usableRequestUrl(const QString& requestUrl)
+{
     const QUrl url(requestUrl, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
@@ -96,7 +106,8 @@ std::optional<QUrl> DiaryAiService::usableRequestUrl(const QString& requestUrl) 
     return url;
 }
 
-bool DiaryAiService::isInputEmpty(const DiaryEntry& entry) {
+bool DiaryAiService::isInputEmpty(const DiaryEntry& entry)
+{
     if (!entry.title.trimmed().isEmpty() || !entry.content.trimmed().isEmpty()) {
         return false;
     }
@@ -104,7 +115,8 @@ bool DiaryAiService::isInputEmpty(const DiaryEntry& entry) {
     return noLocation && entry.tags.isEmpty();
 }
 
-QString DiaryAiService::buildSystemPrompt(bool emotionalCompanion, bool problemSuggestion, bool chinese) {
+QString DiaryAiService::buildSystemPrompt(bool emotionalCompanion, bool problemSuggestion, bool chinese)
+{
     QStringList keys{QStringLiteral("\"overview_text\""), QStringLiteral("\"tags\"")};
     if (emotionalCompanion) {
         keys.append(QStringLiteral("\"emotional_support_text\""));
@@ -146,7 +158,8 @@ QString DiaryAiService::buildSystemPrompt(bool emotionalCompanion, bool problemS
     return prompt;
 }
 
-QString DiaryAiService::buildUserPrompt(const DiaryEntry& entry) {
+QString DiaryAiService::buildUserPrompt(const DiaryEntry& entry)
+{
     Json tags = Json::array();
     for (const QString& tag : entry.tags) {
         tags.push_back(json::fromString(tag));
@@ -163,7 +176,8 @@ QString DiaryAiService::buildUserPrompt(const DiaryEntry& entry) {
 }
 
 QByteArray DiaryAiService::buildRequestBody(const QString& model, const QString& systemPrompt,
-                                            const QString& userPrompt) {
+                                            const QString& userPrompt)
+{
     const auto message = [](const char* role, const QString& content) {
         Json object = Json::object();
         object["role"] = role;
@@ -179,7 +193,8 @@ QByteArray DiaryAiService::buildRequestBody(const QString& model, const QString&
 }
 
 QFuture<DiaryAiResult> DiaryAiService::analyzeEntry(const DiaryEntry& entry, bool emotionalCompanion,
-                                                    bool problemSuggestion, bool chinese) {
+                                                    bool problemSuggestion, bool chinese)
+{
     const auto ready = [](DiaryAiResult result) {
         return QtFuture::makeReadyFuture(std::move(result));
     };
@@ -213,7 +228,8 @@ QFuture<DiaryAiResult> DiaryAiService::analyzeEntry(const DiaryEntry& entry, boo
 
 namespace {
 
-DiaryAiResult resultOfReply(QNetworkReply& reply, bool timedOut) {
+DiaryAiResult resultOfReply(QNetworkReply& reply, bool timedOut)
+{
     if (timedOut) {
         return DiaryAiResult::failed(DiaryAiFailure::requestFailed);
     }
@@ -236,7 +252,8 @@ DiaryAiResult resultOfReply(QNetworkReply& reply, bool timedOut) {
 
 } // namespace
 
-QFuture<DiaryAiResult> DiaryAiService::send(const QUrl& url, const QString& apiKey, const QByteArray& body) {
+QFuture<DiaryAiResult> DiaryAiService::send(const QUrl& url, const QString& apiKey, const QByteArray& body)
+{
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + apiKey.toUtf8());
@@ -268,7 +285,8 @@ QFuture<DiaryAiResult> DiaryAiService::send(const QUrl& url, const QString& apiK
 namespace {
 
 /// Decodes bytes with a charset named in a Content-Type; nothing when they do not fit it.
-std::optional<QString> decodeStrictly(const QByteArray& body, QStringConverter::Encoding encoding) {
+std::optional<QString> decodeStrictly(const QByteArray& body, QStringConverter::Encoding encoding)
+{
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(body);
     if (decoder.hasError()) {
@@ -277,7 +295,8 @@ std::optional<QString> decodeStrictly(const QByteArray& body, QStringConverter::
     return text;
 }
 
-std::optional<QString> decodeAscii(const QByteArray& body) {
+std::optional<QString> decodeAscii(const QByteArray& body)
+{
     for (char byte : body) {
         if (static_cast<unsigned char>(byte) > 0x7f) {
             return std::nullopt;
@@ -288,7 +307,8 @@ std::optional<QString> decodeAscii(const QByteArray& body) {
 
 } // namespace
 
-std::optional<QString> DiaryAiService::decodeBody(const QByteArray& body, const QByteArray& contentType) {
+std::optional<QString> DiaryAiService::decodeBody(const QByteArray& body, const QByteArray& contentType)
+{
     const QList<QByteArray> parts = contentType.split(';');
     const QByteArray mimeType = parts.value(0).trimmed().toLower();
     std::optional<QByteArray> charset;
@@ -331,19 +351,22 @@ std::optional<QString> DiaryAiService::decodeBody(const QByteArray& body, const 
 namespace {
 
 /// A string trimmed; any other value gives an empty text.
-QString readString(const Json* value) {
+QString readString(const Json* value)
+{
     return (value && value->is_string()) ? json::toString(*value).trimmed() : QString();
 }
 
 /// The member under its snake-case name, or under its camel-case name when that one is missing or null.
-const Json* eitherMember(const Json& object, const char* snakeKey, const char* camelKey) {
+const Json* eitherMember(const Json& object, const char* snakeKey, const char* camelKey)
+{
     if (const Json* value = json::nonNullMember(object, snakeKey)) {
         return value;
     }
     return json::nonNullMember(object, camelKey);
 }
 
-std::optional<QString> extractMessageContent(const Json& root) {
+std::optional<QString> extractMessageContent(const Json& root)
+{
     const Json* choices = json::member(root, "choices");
     if (!choices || !choices->is_array() || choices->empty() || !choices->front().is_object()) {
         return std::nullopt;
@@ -373,7 +396,8 @@ std::optional<QString> extractMessageContent(const Json& root) {
 
 /// The JSON object in the content: the whole text when it is JSON, else the text from the first
 /// "{" to the last "}" (which drops code fences and sentences around the object).
-std::optional<Json> extractJson(const QString& content) {
+std::optional<Json> extractJson(const QString& content)
+{
     const QString text = content.trimmed();
     if (std::optional<Json> whole = json::parse(text)) {
         return whole;
@@ -386,7 +410,8 @@ std::optional<Json> extractJson(const QString& content) {
     return json::parse(text.mid(first, last - first + 1));
 }
 
-QString resolveOverviewText(const Json& answer) {
+QString resolveOverviewText(const Json& answer)
+{
     const QString overview = readString(eitherMember(answer, "overview_text", "overviewText"));
     if (!overview.isEmpty()) {
         return overview;
@@ -399,7 +424,8 @@ QString resolveOverviewText(const Json& answer) {
     return title + u'\n' + summary;
 }
 
-QStringList readTags(const Json& answer) {
+QStringList readTags(const Json& answer)
+{
     QStringList offered;
     const Json* tags = json::member(answer, "tags");
     if (tags && tags->is_array()) {
@@ -438,7 +464,8 @@ struct SectionKeys {
 
 /// The section's own text, or else its parts joined by blank lines; nothing when all are blank.
 std::optional<QString> resolveSectionText(const Json& answer, SectionKeys primary,
-                                          std::initializer_list<SectionKeys> parts) {
+                                          std::initializer_list<SectionKeys> parts)
+{
     const QString text = readString(eitherMember(answer, primary.snake, primary.camel));
     if (!text.isEmpty()) {
         return text;
@@ -458,7 +485,8 @@ std::optional<QString> resolveSectionText(const Json& answer, SectionKeys primar
 
 } // namespace
 
-std::optional<DiaryEntryAiAnalysis> DiaryAiService::parseSuggestion(const QString& body) {
+std::optional<DiaryEntryAiAnalysis> DiaryAiService::parseSuggestion(const QString& body)
+{
     const std::optional<Json> root = json::parse(body);
     if (!root || !root->is_object()) {
         return std::nullopt;

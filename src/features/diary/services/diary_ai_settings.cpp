@@ -46,7 +46,8 @@ const char* const emotionalCompanionKey = "emotional_companion_enabled";
 const char* const problemSuggestionKey = "problem_suggestion_enabled";
 
 /// A string member that is not blank, trimmed; nothing for anything else.
-std::optional<QString> readString(const Json& object, const char* key) {
+std::optional<QString> readString(const Json& object, const char* key)
+{
     const std::optional<QString> text = settingsFile::stringMember(object, key);
     if (!text || text->trimmed().isEmpty()) {
         return std::nullopt;
@@ -55,7 +56,8 @@ std::optional<QString> readString(const Json& object, const char* key) {
 }
 
 /// The text of a key that was protected; nothing when the bytes are no UTF-8 or the key is blank.
-std::optional<QString> keyFromBytes(const QByteArray& bytes) {
+std::optional<QString> keyFromBytes(const QByteArray& bytes)
+{
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError() || text.trimmed().isEmpty()) {
@@ -67,7 +69,8 @@ std::optional<QString> keyFromBytes(const QByteArray& bytes) {
 /// Runs a change once the holder's first load has ended, so the value it restores on failure
 /// is the loaded one and not a stale "none".
 template <typename T>
-QFuture<void> afterBuild(AsyncStateHolder<T>& holder, std::function<QFuture<void>()> change) {
+QFuture<void> afterBuild(AsyncStateHolder<T>& holder, std::function<QFuture<void>()> change)
+{
     if (!holder.state().isLoading()) {
         return change();
     }
@@ -78,7 +81,8 @@ QFuture<void> afterBuild(AsyncStateHolder<T>& holder, std::function<QFuture<void
 
 // --- presets ---------------------------------------------------------------------------------
 
-const QList<DiaryAiProviderPreset>& allDiaryAiProviderPresets() {
+const QList<DiaryAiProviderPreset>& allDiaryAiProviderPresets()
+{
     static const QList<DiaryAiProviderPreset> presets{
         DiaryAiProviderPreset::dashScope, DiaryAiProviderPreset::openAi,     DiaryAiProviderPreset::anthropic,
         DiaryAiProviderPreset::gemini,    DiaryAiProviderPreset::openRouter, DiaryAiProviderPreset::custom,
@@ -86,7 +90,8 @@ const QList<DiaryAiProviderPreset>& allDiaryAiProviderPresets() {
     return presets;
 }
 
-QString diaryAiPresetId(DiaryAiProviderPreset preset) {
+QString diaryAiPresetId(DiaryAiProviderPreset preset)
+{
     switch (preset) {
     case DiaryAiProviderPreset::dashScope:
         return QStringLiteral("dashscope");
@@ -104,7 +109,8 @@ QString diaryAiPresetId(DiaryAiProviderPreset preset) {
     return QStringLiteral("custom");
 }
 
-QString diaryAiPresetLabel(DiaryAiProviderPreset preset) {
+QString diaryAiPresetLabel(DiaryAiProviderPreset preset)
+{
     switch (preset) {
     case DiaryAiProviderPreset::dashScope:
         return QStringLiteral("Qwen / DashScope");
@@ -122,7 +128,8 @@ QString diaryAiPresetLabel(DiaryAiProviderPreset preset) {
     return QStringLiteral("Custom");
 }
 
-QString diaryAiPresetDefaultBaseUrl(DiaryAiProviderPreset preset) {
+QString diaryAiPresetDefaultBaseUrl(DiaryAiProviderPreset preset)
+{
     switch (preset) {
     case DiaryAiProviderPreset::dashScope:
         return QStringLiteral("https://dashscope.aliyuncs.com/compatible-mode/v1/");
@@ -140,7 +147,8 @@ QString diaryAiPresetDefaultBaseUrl(DiaryAiProviderPreset preset) {
     return {};
 }
 
-QString diaryAiPresetDefaultModel(DiaryAiProviderPreset preset) {
+QString diaryAiPresetDefaultModel(DiaryAiProviderPreset preset)
+{
     switch (preset) {
     case DiaryAiProviderPreset::dashScope:
         return QStringLiteral("qwen-plus");
@@ -158,7 +166,8 @@ QString diaryAiPresetDefaultModel(DiaryAiProviderPreset preset) {
     return {};
 }
 
-QString diaryAiPresetDisplayString(DiaryAiProviderPreset preset) {
+QString diaryAiPresetDisplayString(DiaryAiProviderPreset preset)
+{
     switch (preset) {
     case DiaryAiProviderPreset::dashScope:
         return QStringLiteral("DiaryAiProviderPreset.dashScope");
@@ -176,7 +185,8 @@ QString diaryAiPresetDisplayString(DiaryAiProviderPreset preset) {
     return QStringLiteral("DiaryAiProviderPreset.custom");
 }
 
-DiaryAiProviderPreset diaryAiPresetFromId(const std::optional<QString>& id) {
+DiaryAiProviderPreset diaryAiPresetFromId(const std::optional<QString>& id)
+{
     if (!id) {
         return DiaryAiProviderPreset::custom;
     }
@@ -191,31 +201,36 @@ DiaryAiProviderPreset diaryAiPresetFromId(const std::optional<QString>& id) {
 
 // --- configuration ---------------------------------------------------------------------------
 
-QString DiaryAiProviderConfig::normalizedBaseUrl() const {
+QString DiaryAiProviderConfig::normalizedBaseUrl() const
+{
     const QString trimmed = baseUrl.trimmed();
     return trimmed.isEmpty() ? diaryAiPresetDefaultBaseUrl(preset()) : trimmed;
 }
 
-QString DiaryAiProviderConfig::normalizedModel() const {
+QString DiaryAiProviderConfig::normalizedModel() const
+{
     const QString trimmed = model.trimmed();
     return trimmed.isEmpty() ? diaryAiPresetDefaultModel(preset()) : trimmed;
 }
 
-std::optional<QString> DiaryAiProviderConfig::normalizedApiKey() const {
+std::optional<QString> DiaryAiProviderConfig::normalizedApiKey() const
+{
     if (!apiKey || apiKey->trimmed().isEmpty()) {
         return std::nullopt;
     }
     return apiKey->trimmed();
 }
 
-DiaryAiProviderConfig DiaryAiProviderConfig::forPreset(DiaryAiProviderPreset preset) {
+DiaryAiProviderConfig DiaryAiProviderConfig::forPreset(DiaryAiProviderPreset preset)
+{
     return DiaryAiProviderConfig{diaryAiPresetId(preset), diaryAiPresetDefaultBaseUrl(preset),
                                  diaryAiPresetDefaultModel(preset), std::nullopt};
 }
 
 DiaryAiProviderConfig DiaryAiProviderConfig::copyWith(const OptionalPatch<QString>& newApiKey,
                                                       const std::optional<QString>& newBaseUrl,
-                                                      const std::optional<QString>& newModel) const {
+                                                      const std::optional<QString>& newModel) const
+{
     DiaryAiProviderConfig copy = *this;
     copy.apiKey = newApiKey.applyTo(apiKey);
     if (newBaseUrl) {
@@ -227,7 +242,8 @@ DiaryAiProviderConfig DiaryAiProviderConfig::copyWith(const OptionalPatch<QStrin
     return copy;
 }
 
-Json DiaryAiProviderConfig::toJson() const {
+Json DiaryAiProviderConfig::toJson() const
+{
     Json object = Json::object();
     object[presetKey] = json::fromString(diaryAiPresetId(preset()));
     object[baseUrlKey] = json::fromString(normalizedBaseUrl());
@@ -235,7 +251,8 @@ Json DiaryAiProviderConfig::toJson() const {
     return object;
 }
 
-DiaryAiProviderConfig DiaryAiProviderConfig::fromJson(const Json& object) {
+DiaryAiProviderConfig DiaryAiProviderConfig::fromJson(const Json& object)
+{
     // A file without any of the three members was written before there were presets, when
     // DashScope was the only provider.
     const bool hasPresetMembers =
@@ -253,7 +270,8 @@ DiaryAiProviderConfig DiaryAiProviderConfig::fromJson(const Json& object) {
     return config;
 }
 
-const DiaryAiProviderConfig& defaultDiaryAiConfig() {
+const DiaryAiProviderConfig& defaultDiaryAiConfig()
+{
     static const DiaryAiProviderConfig config = DiaryAiProviderConfig::forPreset(DiaryAiProviderPreset::dashScope);
     return config;
 }
@@ -265,57 +283,71 @@ DiaryAiSettingsStorage::DiaryAiSettingsStorage(std::shared_ptr<const DocumentsFo
                                                std::shared_ptr<DataProtection> protection)
     : m_documents(std::move(documents))
     , m_worker(std::move(worker))
-    , m_protection(std::move(protection)) {}
+    , m_protection(std::move(protection))
+{
+}
 
-QString DiaryAiSettingsStorage::settingsFile() const {
+QString DiaryAiSettingsStorage::settingsFile() const
+{
     return dataRoot::settingsFilePath(*m_documents, QStringLiteral("diary_ai_settings.json"));
 }
 
-Json DiaryAiSettingsStorage::readRaw() const {
+Json DiaryAiSettingsStorage::readRaw() const
+{
     return settingsFile::readMap(settingsFile());
 }
 
-void DiaryAiSettingsStorage::writeRaw(const Json& map) const {
+void DiaryAiSettingsStorage::writeRaw(const Json& map) const
+{
     settingsFile::writeMap(settingsFile(), map);
 }
 
-bool DiaryAiSettingsStorage::readSwitch(const char* key) const {
+bool DiaryAiSettingsStorage::readSwitch(const char* key) const
+{
     const Json map = readRaw();
     const Json* value = json::member(map, key);
     return (value && value->is_boolean()) ? value->get<bool>() : true;
 }
 
-void DiaryAiSettingsStorage::writeSwitch(const char* key, bool enabled) const {
+void DiaryAiSettingsStorage::writeSwitch(const char* key, bool enabled) const
+{
     Json map = readRaw();
     map[key] = enabled;
     writeRaw(map);
 }
 
-bool DiaryAiSettingsStorage::readVisibility() const {
+bool DiaryAiSettingsStorage::readVisibility() const
+{
     return readSwitch(visibilityKey);
 }
 
-bool DiaryAiSettingsStorage::readEmotionalCompanionVisibility() const {
+bool DiaryAiSettingsStorage::readEmotionalCompanionVisibility() const
+{
     return readSwitch(emotionalCompanionKey);
 }
 
-bool DiaryAiSettingsStorage::readProblemSuggestionVisibility() const {
+bool DiaryAiSettingsStorage::readProblemSuggestionVisibility() const
+{
     return readSwitch(problemSuggestionKey);
 }
 
-void DiaryAiSettingsStorage::writeVisibility(bool enabled) const {
+void DiaryAiSettingsStorage::writeVisibility(bool enabled) const
+{
     writeSwitch(visibilityKey, enabled);
 }
 
-void DiaryAiSettingsStorage::writeEmotionalCompanionVisibility(bool enabled) const {
+void DiaryAiSettingsStorage::writeEmotionalCompanionVisibility(bool enabled) const
+{
     writeSwitch(emotionalCompanionKey, enabled);
 }
 
-void DiaryAiSettingsStorage::writeProblemSuggestionVisibility(bool enabled) const {
+void DiaryAiSettingsStorage::writeProblemSuggestionVisibility(bool enabled) const
+{
     writeSwitch(problemSuggestionKey, enabled);
 }
 
-QFuture<DiaryAiProviderConfig> DiaryAiSettingsStorage::readConfig() const {
+QFuture<DiaryAiProviderConfig> DiaryAiSettingsStorage::readConfig() const
+{
     const DiaryAiSettingsStorage self = *this;
     return m_worker->submit([self] { return self.readRaw(); })
         .then(QtFuture::Launch::Sync,
@@ -332,8 +364,8 @@ QFuture<DiaryAiProviderConfig> DiaryAiSettingsStorage::readConfig() const {
                   }
                   // A key that this user cannot unprotect counts as absent; the plain keys of
                   // older files then stand in for it.
-                  return self.m_protection->unprotect(decoded.decoded).then(
-                      QtFuture::Launch::Sync, [config](const std::optional<QByteArray>& plain) {
+                  return self.m_protection->unprotect(decoded.decoded)
+                      .then(QtFuture::Launch::Sync, [config](const std::optional<QByteArray>& plain) {
                           const std::optional<QString> key = plain ? keyFromBytes(*plain) : std::nullopt;
                           return key ? config.copyWith(*key) : config;
                       });
@@ -341,7 +373,8 @@ QFuture<DiaryAiProviderConfig> DiaryAiSettingsStorage::readConfig() const {
         .unwrap();
 }
 
-QFuture<void> DiaryAiSettingsStorage::writeConfig(const DiaryAiProviderConfig& config) const {
+QFuture<void> DiaryAiSettingsStorage::writeConfig(const DiaryAiProviderConfig& config) const
+{
     const DiaryAiSettingsStorage self = *this;
     const std::optional<QString> key = config.normalizedApiKey();
     QFuture<std::optional<QByteArray>> protectedKey =
@@ -372,13 +405,17 @@ QFuture<void> DiaryAiSettingsStorage::writeConfig(const DiaryAiProviderConfig& c
 
 DiaryAiConfigController::DiaryAiConfigController(ProviderContainer& container)
     : SettingsController(container.read(storageWorkerProvider))
-    , m_container(container) {}
+    , m_container(container)
+{
+}
 
-QFuture<DiaryAiProviderConfig> DiaryAiConfigController::build() {
+QFuture<DiaryAiProviderConfig> DiaryAiConfigController::build()
+{
     return m_container.read(diaryAiSettingsStorageProvider)->readConfig();
 }
 
-QFuture<void> DiaryAiConfigController::save(const DiaryAiProviderConfig& config) {
+QFuture<void> DiaryAiConfigController::save(const DiaryAiProviderConfig& config)
+{
     auto storage = m_container.read(diaryAiSettingsStorageProvider);
     const DiaryAiProviderConfig normalized =
         config.copyWith(config.normalizedApiKey(), config.normalizedBaseUrl(), config.normalizedModel());
@@ -388,7 +425,8 @@ QFuture<void> DiaryAiConfigController::save(const DiaryAiProviderConfig& config)
     });
 }
 
-QFuture<void> DiaryAiConfigController::reset() {
+QFuture<void> DiaryAiConfigController::reset()
+{
     return save(defaultDiaryAiConfig());
 }
 
@@ -396,14 +434,18 @@ DiaryAiSwitchController::DiaryAiSwitchController(ProviderContainer& container, R
     : SettingsController(container.read(storageWorkerProvider))
     , m_container(container)
     , m_read(read)
-    , m_write(write) {}
+    , m_write(write)
+{
+}
 
-QFuture<bool> DiaryAiSwitchController::build() {
+QFuture<bool> DiaryAiSwitchController::build()
+{
     auto storage = m_container.read(diaryAiSettingsStorageProvider);
     return load([storage, read = m_read] { return ((*storage).*read)(); });
 }
 
-QFuture<void> DiaryAiSwitchController::setEnabled(bool enabled) {
+QFuture<void> DiaryAiSwitchController::setEnabled(bool enabled)
+{
     auto storage = m_container.read(diaryAiSettingsStorageProvider);
     return afterBuild<bool>(*this, [this, storage, write = m_write, enabled] {
         return update(enabled, true, [storage, write, enabled] { ((*storage).*write)(enabled); });
@@ -412,20 +454,28 @@ QFuture<void> DiaryAiSwitchController::setEnabled(bool enabled) {
 
 DiaryAiVisibilityController::DiaryAiVisibilityController(ProviderContainer& container)
     : DiaryAiSwitchController(container, &DiaryAiSettingsStorage::readVisibility,
-                              &DiaryAiSettingsStorage::writeVisibility) {}
+                              &DiaryAiSettingsStorage::writeVisibility)
+{
+}
 
 EmotionalCompanionVisibilityController::EmotionalCompanionVisibilityController(ProviderContainer& container)
     : DiaryAiSwitchController(container, &DiaryAiSettingsStorage::readEmotionalCompanionVisibility,
-                              &DiaryAiSettingsStorage::writeEmotionalCompanionVisibility) {}
+                              &DiaryAiSettingsStorage::writeEmotionalCompanionVisibility)
+{
+}
 
 ProblemSuggestionVisibilityController::ProblemSuggestionVisibilityController(ProviderContainer& container)
     : DiaryAiSwitchController(container, &DiaryAiSettingsStorage::readProblemSuggestionVisibility,
-                              &DiaryAiSettingsStorage::writeProblemSuggestionVisibility) {}
+                              &DiaryAiSettingsStorage::writeProblemSuggestionVisibility)
+{
+}
 
-DiaryAiProviderConfig resolveDiaryAiConfig(const AsyncValue<DiaryAiProviderConfig>& state) {
+DiaryAiProviderConfig resolveDiaryAiConfig(const AsyncValue<DiaryAiProviderConfig>& state)
+{
     return state.hasData() ? *state.value() : defaultDiaryAiConfig();
 }
 
-bool resolveDiaryAiSwitch(const AsyncValue<bool>& state) {
+bool resolveDiaryAiSwitch(const AsyncValue<bool>& state)
+{
     return state.hasData() ? *state.value() : true;
 }

@@ -39,7 +39,8 @@ public:
         QList<std::pair<QByteArray, QByteArray>> headers;
         QByteArray body;
 
-        QByteArray header(const QByteArray& name) const {
+        QByteArray header(const QByteArray& name) const
+        {
             for (const auto& [key, value] : headers) {
                 if (key.toLower() == name.toLower()) {
                     return value;
@@ -47,7 +48,8 @@ public:
             }
             return {};
         }
-        int headerCount(const QByteArray& name) const {
+        int headerCount(const QByteArray& name) const
+        {
             return int(std::count_if(headers.begin(), headers.end(),
                                      [&](const auto& header) { return header.first.toLower() == name.toLower(); }));
         }
@@ -61,7 +63,8 @@ public:
     QList<Received> received;
 
 protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
+    {
         Received seen{request.method(), request.url().path(), {}, request.body()};
         for (const auto& [key, value] : request.headers()) {
             seen.headers.append({key, value});
@@ -96,7 +99,8 @@ public:
     enum class Mode { trickle, hangUp };
 
     explicit MisbehavingServer(Mode mode)
-        : m_mode(mode) {
+        : m_mode(mode)
+    {
         m_server.listen(QHostAddress::LocalHost, 0);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -105,13 +109,15 @@ public:
         });
     }
 
-    QString url(const QString& path) const {
+    QString url(const QString& path) const
+    {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
     }
     int bytesTrickled() const { return m_trickled; }
 
 private:
-    void answer(QTcpSocket* socket) {
+    void answer(QTcpSocket* socket)
+    {
         socket->readAll();
         if (socket->property("answered").toBool()) {
             return;
@@ -137,7 +143,8 @@ private:
     int m_trickled = 0;
 };
 
-QByteArray chatAnswer(const Json& content) {
+QByteArray chatAnswer(const Json& content)
+{
     Json message = Json::object();
     message["role"] = "assistant";
     message["content"] = content;
@@ -150,7 +157,8 @@ QByteArray chatAnswer(const Json& content) {
     return json::dumpCompact(body);
 }
 
-QByteArray chatAnswer(const QString& content) {
+QByteArray chatAnswer(const QString& content)
+{
     return chatAnswer(json::fromString(content));
 }
 
@@ -159,7 +167,8 @@ const QString goodContent = QStringLiteral(
     "\"emotional_support_text\": \"Sounds restful.\", \"question_suggestion_text\": \"Keep the habit.\"}");
 
 DiaryEntry entry(const QString& title, const QString& content, std::optional<QString> location = std::nullopt,
-                 const QStringList& tags = {}) {
+                 const QStringList& tags = {})
+{
     DiaryEntry value;
     value.id = QStringLiteral("entry-1");
     value.title = title;
@@ -172,7 +181,8 @@ DiaryEntry entry(const QString& title, const QString& content, std::optional<QSt
 }
 
 DiaryAiProviderConfig customConfig(const QString& baseUrl, const QString& model = QStringLiteral("test-model"),
-                                   std::optional<QString> key = QStringLiteral("sk-test-key")) {
+                                   std::optional<QString> key = QStringLiteral("sk-test-key"))
+{
     return DiaryAiProviderConfig{QStringLiteral("custom"), baseUrl, model, std::move(key)};
 }
 
@@ -183,23 +193,27 @@ class TestDiaryAiService final : public QObject {
 
 private:
     static std::shared_ptr<DiaryAiService> makeService(TestEnvironment& env, const DiaryAiFallbackKeys& keys = {},
-                                                       std::chrono::milliseconds limit = 15s) {
+                                                       std::chrono::milliseconds limit = 15s)
+    {
         env.container().overrideWith(diaryAiServiceProvider, [keys, limit](ProviderContainer& container) {
             return std::make_shared<DiaryAiService>(container, keys, limit);
         });
         return env.container().read(diaryAiServiceProvider);
     }
 
-    static void saveConfig(TestEnvironment& env, const DiaryAiProviderConfig& config) {
+    static void saveConfig(TestEnvironment& env, const DiaryAiProviderConfig& config)
+    {
         await(env.container().read(diaryAiConfigControllerProvider)->save(config));
     }
 
-    static DiaryAiResult analyze(DiaryAiService& service, const DiaryEntry& value = entry(QStringLiteral("Walk"), {})) {
+    static DiaryAiResult analyze(DiaryAiService& service, const DiaryEntry& value = entry(QStringLiteral("Walk"), {}))
+    {
         return await(service.analyzeEntry(value, true, true, false));
     }
 
 private Q_SLOTS:
-    void postsTheExactRequest() {
+    void postsTheExactRequest()
+    {
         TestEnvironment env;
         FakeAiServer server;
         server.answer.body = chatAnswer(goodContent);
@@ -233,7 +247,8 @@ private Q_SLOTS:
         QCOMPARE(result.analysis->analyzedAt, std::nullopt);
     }
 
-    void aFullEndpointIsPostedToUnchanged() {
+    void aFullEndpointIsPostedToUnchanged()
+    {
         TestEnvironment env;
         FakeAiServer server;
         server.answer.body = chatAnswer(goodContent);
@@ -243,7 +258,8 @@ private Q_SLOTS:
         QCOMPARE(server.received.first().path, QStringLiteral("/proxy/chat/completions"));
     }
 
-    void refusingStatusesFailWithTheirCode_data() {
+    void refusingStatusesFailWithTheirCode_data()
+    {
         QTest::addColumn<int>("status");
         QTest::newRow("401") << 401;
         QTest::newRow("500") << 500;
@@ -251,7 +267,8 @@ private Q_SLOTS:
         QTest::newRow("429") << 429;
     }
 
-    void refusingStatusesFailWithTheirCode() {
+    void refusingStatusesFailWithTheirCode()
+    {
         QFETCH(int, status);
         TestEnvironment env;
         FakeAiServer server;
@@ -263,7 +280,8 @@ private Q_SLOTS:
         QCOMPARE(server.received.size(), 1);
     }
 
-    void statusesBelow400GoOnToParsing_data() {
+    void statusesBelow400GoOnToParsing_data()
+    {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("success");
         QTest::newRow("201 with an analysis") << 201 << true;
@@ -271,7 +289,8 @@ private Q_SLOTS:
         QTest::newRow("302 is not followed") << 302 << false;
     }
 
-    void statusesBelow400GoOnToParsing() {
+    void statusesBelow400GoOnToParsing()
+    {
         QFETCH(int, status);
         QFETCH(bool, success);
         TestEnvironment env;
@@ -288,7 +307,8 @@ private Q_SLOTS:
         QCOMPARE(server.received.size(), 1);
     }
 
-    void aServerThatNeverAnswersRunsIntoTheTimeLimit() {
+    void aServerThatNeverAnswersRunsIntoTheTimeLimit()
+    {
         TestEnvironment env;
         FakeAiServer server;
         server.answer.silent = true;
@@ -297,7 +317,8 @@ private Q_SLOTS:
         QCOMPARE(server.received.size(), 1);
     }
 
-    void theTimeLimitCoversTheWholeExchange() {
+    void theTimeLimitCoversTheWholeExchange()
+    {
         // Bytes keep arriving, so only a limit on the whole exchange can end the wait.
         TestEnvironment env;
         MisbehavingServer server(MisbehavingServer::Mode::trickle);
@@ -306,13 +327,15 @@ private Q_SLOTS:
         QVERIFY(server.bytesTrickled() > 3);
     }
 
-    void transportFailuresHaveNoStatus_data() {
+    void transportFailuresHaveNoStatus_data()
+    {
         QTest::addColumn<QString>("kind");
         QTest::newRow("refused connection") << QStringLiteral("refused");
         QTest::newRow("stream broken after the head") << QStringLiteral("hangUp");
     }
 
-    void transportFailuresHaveNoStatus() {
+    void transportFailuresHaveNoStatus()
+    {
         QFETCH(QString, kind);
         TestEnvironment env;
         MisbehavingServer hangingUp(MisbehavingServer::Mode::hangUp);
@@ -327,7 +350,8 @@ private Q_SLOTS:
         QCOMPARE(analyze(*makeService(env)), DiaryAiResult::failed(DiaryAiFailure::requestFailed));
     }
 
-    void answersAreDecodedByTheirContentType_data() {
+    void answersAreDecodedByTheirContentType_data()
+    {
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("overview"); // null: invalidResponse
@@ -375,7 +399,8 @@ private Q_SLOTS:
         QTest::newRow("not json") << QByteArray("application/json") << QByteArray("Bad gateway") << QString();
     }
 
-    void answersAreDecodedByTheirContentType() {
+    void answersAreDecodedByTheirContentType()
+    {
         QFETCH(QByteArray, contentType);
         QFETCH(QByteArray, body);
         QFETCH(QString, overview);
@@ -393,7 +418,8 @@ private Q_SLOTS:
         }
     }
 
-    void failuresFoundBeforeSendingSendNothing_data() {
+    void failuresFoundBeforeSendingSendNothing_data()
+    {
         QTest::addColumn<DiaryAiProviderConfig>("config");
         QTest::addColumn<DiaryEntry>("value");
         QTest::addColumn<DiaryAiFailure>("failure");
@@ -427,7 +453,8 @@ private Q_SLOTS:
             << customConfig(QStringLiteral("api.example.com/v1")) << blank << DiaryAiFailure::insufficientInput;
     }
 
-    void failuresFoundBeforeSendingSendNothing() {
+    void failuresFoundBeforeSendingSendNothing()
+    {
         QFETCH(DiaryAiProviderConfig, config);
         QFETCH(DiaryEntry, value);
         QFETCH(DiaryAiFailure, failure);
@@ -441,7 +468,8 @@ private Q_SLOTS:
         QVERIFY(server.received.isEmpty());
     }
 
-    void theFallbackKeyStandsInOnlyForAMissingKey_data() {
+    void theFallbackKeyStandsInOnlyForAMissingKey_data()
+    {
         QTest::addColumn<QString>("saved"); // null: none saved
         QTest::addColumn<QString>("diaryAiKey");
         QTest::addColumn<QString>("dashScopeKey");
@@ -458,7 +486,8 @@ private Q_SLOTS:
                                                    << "env-2" << QByteArray("Bearer env-2");
     }
 
-    void theFallbackKeyStandsInOnlyForAMissingKey() {
+    void theFallbackKeyStandsInOnlyForAMissingKey()
+    {
         QFETCH(QString, saved);
         QFETCH(QString, diaryAiKey);
         QFETCH(QString, dashScopeKey);
@@ -476,7 +505,8 @@ private Q_SLOTS:
                      .contains("env-"));
     }
 
-    void theFallbackKeysComeFromTheEnvironment() {
+    void theFallbackKeysComeFromTheEnvironment()
+    {
         qputenv("DIARY_AI_API_KEY", "  from-env  ");
         qputenv("DASHSCOPE_API_KEY", "older");
         const DiaryAiFallbackKeys keys = DiaryAiFallbackKeys::fromEnvironment();
@@ -495,7 +525,8 @@ private Q_SLOTS:
         QCOMPARE(DiaryAiFallbackKeys::fromEnvironment().fallbackKey(), QString());
     }
 
-    void anEntryWithOnlyOneTagIsAnalysed() {
+    void anEntryWithOnlyOneTagIsAnalysed()
+    {
         TestEnvironment env;
         FakeAiServer server;
         server.answer.body = chatAnswer(goodContent);
@@ -505,7 +536,8 @@ private Q_SLOTS:
         QVERIFY(server.received.first().body.contains(R"(\"tags\":[\"#solo\"])"));
     }
 
-    void theConfigurationIsResolvedFromHolderStorageOrDefault() {
+    void theConfigurationIsResolvedFromHolderStorageOrDefault()
+    {
         {
             // While the holder still loads, the stored configuration is read directly.
             TestEnvironment env;
@@ -543,7 +575,8 @@ private Q_SLOTS:
         }
     }
 
-    void requestUrlsAreResolved_data() {
+    void requestUrlsAreResolved_data()
+    {
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("url"); // null: none
         QTest::newRow("spaces and no slash") << "  https://h.example/v1  "
@@ -561,13 +594,15 @@ private Q_SLOTS:
                                                 << "h.example/chat/completions";
     }
 
-    void requestUrlsAreResolved() {
+    void requestUrlsAreResolved()
+    {
         QFETCH(QString, base);
         QFETCH(QString, url);
         QCOMPARE(DiaryAiService::resolveRequestUrl(base), url.isNull() ? std::nullopt : std::optional<QString>(url));
     }
 
-    void inputIsEmptyOnlyWithoutAnyText_data() {
+    void inputIsEmptyOnlyWithoutAnyText_data()
+    {
         QTest::addColumn<DiaryEntry>("value");
         QTest::addColumn<bool>("empty");
         QTest::newRow("title") << entry(QStringLiteral(" t "), QString()) << false;
@@ -579,13 +614,15 @@ private Q_SLOTS:
         QTest::newRow("nothing") << entry(QString(), QString()) << true;
     }
 
-    void inputIsEmptyOnlyWithoutAnyText() {
+    void inputIsEmptyOnlyWithoutAnyText()
+    {
         QFETCH(DiaryEntry, value);
         QFETCH(bool, empty);
         QCOMPARE(DiaryAiService::isInputEmpty(value), empty);
     }
 
-    void systemPromptsHaveFourteenLines_data() {
+    void systemPromptsHaveFourteenLines_data()
+    {
         QTest::addColumn<bool>("emotional");
         QTest::addColumn<bool>("problem");
         QTest::addColumn<bool>("chinese");
@@ -635,7 +672,8 @@ private Q_SLOTS:
                               "pressure, or moralizing.\n");
     }
 
-    void systemPromptsHaveFourteenLines() {
+    void systemPromptsHaveFourteenLines()
+    {
         QFETCH(bool, emotional);
         QFETCH(bool, problem);
         QFETCH(bool, chinese);
@@ -645,7 +683,8 @@ private Q_SLOTS:
         QCOMPARE(built.count(u'\n'), 14);
     }
 
-    void theUserPromptIsCompactJson() {
+    void theUserPromptIsCompactJson()
+    {
         QCOMPARE(
             DiaryAiService::buildUserPrompt(entry(QStringLiteral("\tT\u00e9"), QStringLiteral("a\\b\x01"))),
             QStringLiteral("{\"task\":\"Analyze this diary entry and return JSON.\",\"entry\":{\"title\":\"T\u00e9\","
@@ -655,7 +694,8 @@ private Q_SLOTS:
                     .endsWith(QStringLiteral("\"tags\":[\" #a \"]}}")));
     }
 
-    void bodiesAreDecoded_data() {
+    void bodiesAreDecoded_data()
+    {
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("text"); // null: cannot be decoded
@@ -674,7 +714,8 @@ private Q_SLOTS:
         QTest::newRow("empty charset") << QByteArray("application/json; charset=") << QByteArray("\xc3\xa9") << "Ã©";
     }
 
-    void bodiesAreDecoded() {
+    void bodiesAreDecoded()
+    {
         QFETCH(QByteArray, contentType);
         QFETCH(QByteArray, body);
         QFETCH(QString, text);
@@ -682,7 +723,8 @@ private Q_SLOTS:
                  text.isNull() ? std::nullopt : std::optional<QString>(text));
     }
 
-    void suggestionsAreParsed_data() {
+    void suggestionsAreParsed_data()
+    {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("found");
         QTest::addColumn<QString>("overview");
@@ -779,7 +821,8 @@ private Q_SLOTS:
         none("broken object", chatAnswer(QStringLiteral("Here: {\"overview_text\": \"x\",} done")));
     }
 
-    void suggestionsAreParsed() {
+    void suggestionsAreParsed()
+    {
         QFETCH(QByteArray, body);
         QFETCH(bool, found);
         QFETCH(QString, overview);

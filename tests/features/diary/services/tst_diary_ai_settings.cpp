@@ -20,16 +20,19 @@ const QString apiKey = QStringLiteral("sk-live-密钥-4f9a2b");
 /// A protection that cannot protect anything, as when no keyring answers and no key file can be made.
 class BrokenProtection final : public DataProtection {
 public:
-    QFuture<QByteArray> protect(const QByteArray&) override {
+    QFuture<QByteArray> protect(const QByteArray&) override
+    {
         return failedFuture<QByteArray>(AppException(QStringLiteral("Cannot protect")));
     }
-    QFuture<std::optional<QByteArray>> unprotect(const QByteArray&) override {
+    QFuture<std::optional<QByteArray>> unprotect(const QByteArray&) override
+    {
         return QtFuture::makeReadyFuture(std::optional<QByteArray>());
     }
 };
 
 DiaryAiProviderConfig config(DiaryAiProviderPreset preset, const QString& baseUrl, const QString& model,
-                             std::optional<QString> key = std::nullopt) {
+                             std::optional<QString> key = std::nullopt)
+{
     return DiaryAiProviderConfig{diaryAiPresetId(preset), baseUrl, model, std::move(key)};
 }
 
@@ -39,21 +42,25 @@ class TestDiaryAiSettings final : public QObject {
     Q_OBJECT
 
 private:
-    static QString settingsPath(const TestEnvironment& env) {
+    static QString settingsPath(const TestEnvironment& env)
+    {
         return QDir(env.dataRoot()).filePath(QStringLiteral("settings/diary_ai_settings.json"));
     }
 
-    static std::shared_ptr<DiaryAiSettingsStorage> storage(TestEnvironment& env) {
+    static std::shared_ptr<DiaryAiSettingsStorage> storage(TestEnvironment& env)
+    {
         return env.container().read(diaryAiSettingsStorageProvider);
     }
 
-    static Json fileJson(const TestEnvironment& env) {
+    static Json fileJson(const TestEnvironment& env)
+    {
         const std::optional<Json> value = json::parse(QByteArrayView(readFile(settingsPath(env))));
         return value.value_or(Json());
     }
 
     /// The settings file holds the key in no readable form: neither its text nor its Base64.
-    static void verifyNoPlainKey(const TestEnvironment& env, const QString& key) {
+    static void verifyNoPlainKey(const TestEnvironment& env, const QString& key)
+    {
         const QByteArray bytes = readFile(settingsPath(env));
         QVERIFY(!bytes.isEmpty());
         QVERIFY(!bytes.contains(key.toUtf8()));
@@ -63,7 +70,8 @@ private:
     }
 
 private Q_SLOTS:
-    void presetsHaveTheirIdsLabelsAndDefaults_data() {
+    void presetsHaveTheirIdsLabelsAndDefaults_data()
+    {
         QTest::addColumn<DiaryAiProviderPreset>("preset");
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("label");
@@ -102,7 +110,8 @@ private Q_SLOTS:
                                 << "DiaryAiProviderPreset.custom";
     }
 
-    void presetsHaveTheirIdsLabelsAndDefaults() {
+    void presetsHaveTheirIdsLabelsAndDefaults()
+    {
         QFETCH(DiaryAiProviderPreset, preset);
         QFETCH(QString, id);
         QFETCH(QString, label);
@@ -119,7 +128,8 @@ private Q_SLOTS:
         QCOMPARE(defaults, (DiaryAiProviderConfig{id, baseUrl, model, std::nullopt}));
     }
 
-    void presetOrderIsTheOfferedOrder() {
+    void presetOrderIsTheOfferedOrder()
+    {
         QCOMPARE(allDiaryAiProviderPresets(),
                  (QList<DiaryAiProviderPreset>{DiaryAiProviderPreset::dashScope, DiaryAiProviderPreset::openAi,
                                                DiaryAiProviderPreset::anthropic, DiaryAiProviderPreset::gemini,
@@ -127,7 +137,8 @@ private Q_SLOTS:
         QCOMPARE(defaultDiaryAiConfig(), DiaryAiProviderConfig::forPreset(DiaryAiProviderPreset::dashScope));
     }
 
-    void presetIdsAreReadLeniently_data() {
+    void presetIdsAreReadLeniently_data()
+    {
         QTest::addColumn<QString>("id");
         QTest::addColumn<DiaryAiProviderPreset>("preset");
         QTest::newRow("capitals and spaces") << "  OpenRouter  " << DiaryAiProviderPreset::openRouter;
@@ -139,14 +150,16 @@ private Q_SLOTS:
         QTest::newRow("label is no id") << "Qwen / DashScope" << DiaryAiProviderPreset::custom;
     }
 
-    void presetIdsAreReadLeniently() {
+    void presetIdsAreReadLeniently()
+    {
         QFETCH(QString, id);
         QFETCH(DiaryAiProviderPreset, preset);
         QCOMPARE(diaryAiPresetFromId(id), preset);
         QCOMPARE(diaryAiPresetFromId(std::nullopt), DiaryAiProviderPreset::custom);
     }
 
-    void configNormalizesBlankFields_data() {
+    void configNormalizesBlankFields_data()
+    {
         QTest::addColumn<DiaryAiProviderPreset>("preset");
         QTest::addColumn<QString>("baseUrl");
         QTest::addColumn<QString>("model");
@@ -176,7 +189,8 @@ private Q_SLOTS:
                                                 << "qwen-plus" << QString();
     }
 
-    void configNormalizesBlankFields() {
+    void configNormalizesBlankFields()
+    {
         QFETCH(DiaryAiProviderPreset, preset);
         QFETCH(QString, baseUrl);
         QFETCH(QString, model);
@@ -193,7 +207,8 @@ private Q_SLOTS:
                  normalizedKey.isNull() ? std::nullopt : std::optional<QString>(normalizedKey));
     }
 
-    void copyWithTellsAnOmittedKeyFromAClearedOne() {
+    void copyWithTellsAnOmittedKeyFromAClearedOne()
+    {
         const DiaryAiProviderConfig original =
             config(DiaryAiProviderPreset::openRouter, QStringLiteral("b"), QStringLiteral("m"), QStringLiteral("k"));
         QCOMPARE(original.copyWith(), original);
@@ -207,7 +222,8 @@ private Q_SLOTS:
                  QStringLiteral("openrouter"));
     }
 
-    void storedMembersAreReadWithTheirFallbacks_data() {
+    void storedMembersAreReadWithTheirFallbacks_data()
+    {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<DiaryAiProviderPreset>("preset");
         QTest::addColumn<QString>("baseUrl");
@@ -263,7 +279,8 @@ private Q_SLOTS:
             << "sk-plain";
     }
 
-    void storedMembersAreReadWithTheirFallbacks() {
+    void storedMembersAreReadWithTheirFallbacks()
+    {
         QFETCH(QByteArray, file);
         QFETCH(DiaryAiProviderPreset, preset);
         QFETCH(QString, baseUrl);
@@ -277,7 +294,8 @@ private Q_SLOTS:
         QCOMPARE(readFile(settingsPath(env)), file); // reading never rewrites
     }
 
-    void missingFileReadsAsDefaults() {
+    void missingFileReadsAsDefaults()
+    {
         TestEnvironment env;
         QCOMPARE(await(storage(env)->readConfig()), defaultDiaryAiConfig());
         QCOMPARE(storage(env)->readVisibility(), true);
@@ -286,7 +304,8 @@ private Q_SLOTS:
         QVERIFY(!QDir(QDir(env.dataRoot()).filePath(QStringLiteral("settings"))).exists());
     }
 
-    void savedConfigurationsAreWrittenInTheExactLayout_data() {
+    void savedConfigurationsAreWrittenInTheExactLayout_data()
+    {
         QTest::addColumn<DiaryAiProviderConfig>("saved");
         QTest::addColumn<QByteArray>("file");
         QTest::newRow("openAi with a blank model")
@@ -306,7 +325,8 @@ private Q_SLOTS:
                    .toUtf8();
     }
 
-    void savedConfigurationsAreWrittenInTheExactLayout() {
+    void savedConfigurationsAreWrittenInTheExactLayout()
+    {
         QFETCH(DiaryAiProviderConfig, saved);
         QFETCH(QByteArray, file);
         TestEnvironment env;
@@ -315,7 +335,8 @@ private Q_SLOTS:
         QCOMPARE(readFile(settingsPath(env)), file);
     }
 
-    void theKeyIsStoredOnlyInProtectedForm() {
+    void theKeyIsStoredOnlyInProtectedForm()
+    {
         TestEnvironment env;
         auto controller = env.container().read(diaryAiConfigControllerProvider);
         await(controller->save(config(DiaryAiProviderPreset::openAi, QString(), QString(), u"  " + apiKey + u"  ")));
@@ -339,7 +360,8 @@ private Q_SLOTS:
         QCOMPARE(await(next->future()).apiKey, std::optional<QString>(apiKey));
     }
 
-    void savingLegacyKeysRemovesThemAndKeepsUnknownMembers() {
+    void savingLegacyKeysRemovesThemAndKeepsUnknownMembers()
+    {
         TestEnvironment env;
         writeFile(settingsPath(env),
                   QStringLiteral("{\"dashscope_api_key\": \"sk-old-plain\", \"theme_hint\": [1, \"二\"], "
@@ -362,7 +384,8 @@ private Q_SLOTS:
                  std::optional<QString>(QStringLiteral("sk-old-plain")));
     }
 
-    void switchWritesKeepLegacyKeysAndEverythingElse() {
+    void switchWritesKeepLegacyKeysAndEverythingElse()
+    {
         TestEnvironment env;
         const QByteArray before = R"({"ai_api_key": "sk-plain", "x": {"y": null}})";
         writeFile(settingsPath(env), before);
@@ -372,7 +395,8 @@ private Q_SLOTS:
                             "  \"problem_suggestion_enabled\": false\n}"));
     }
 
-    void aBlankKeyLeavesNoKeyOfAnyForm() {
+    void aBlankKeyLeavesNoKeyOfAnyForm()
+    {
         TestEnvironment env;
         auto controller = env.container().read(diaryAiConfigControllerProvider);
         await(controller->save(config(DiaryAiProviderPreset::openAi, QString(), QString(), apiKey)));
@@ -388,7 +412,8 @@ private Q_SLOTS:
         QCOMPARE(await(env.container().read(diaryAiConfigControllerProvider)->future()).apiKey, std::nullopt);
     }
 
-    void resetKeepsTheSwitches() {
+    void resetKeepsTheSwitches()
+    {
         TestEnvironment env;
         auto visibility = env.container().read(diaryAiVisibilityControllerProvider);
         auto emotional = env.container().read(emotionalCompanionVisibilityControllerProvider);
@@ -406,7 +431,8 @@ private Q_SLOTS:
                             "  \"ai_model\": \"qwen-plus\"\n}"));
     }
 
-    void aSwitchWrittenIntoAMissingFileIsTheOnlyMember() {
+    void aSwitchWrittenIntoAMissingFileIsTheOnlyMember()
+    {
         TestEnvironment env;
         auto emotional = env.container().read(emotionalCompanionVisibilityControllerProvider);
         QCOMPARE(await(emotional->future()), true);
@@ -417,7 +443,8 @@ private Q_SLOTS:
         QCOMPARE(readFile(settingsPath(env)), QByteArray("{\n  \"emotional_companion_enabled\": true\n}"));
     }
 
-    void switchesReadOnlyBooleans_data() {
+    void switchesReadOnlyBooleans_data()
+    {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<bool>("visible");
         QTest::addColumn<bool>("emotional");
@@ -432,7 +459,8 @@ private Q_SLOTS:
         QTest::newRow("not json") << QByteArray("false") << true << true << true;
     }
 
-    void switchesReadOnlyBooleans() {
+    void switchesReadOnlyBooleans()
+    {
         QFETCH(QByteArray, file);
         QFETCH(bool, visible);
         QFETCH(bool, emotional);
@@ -445,7 +473,8 @@ private Q_SLOTS:
         QCOMPARE(await(c.read(problemSuggestionVisibilityControllerProvider)->future()), problem);
     }
 
-    void invalidJsonIsReplacedByTheNextWrite() {
+    void invalidJsonIsReplacedByTheNextWrite()
+    {
         TestEnvironment env;
         writeFile(settingsPath(env), "{\"ai_model\": ");
         auto visibility = env.container().read(diaryAiVisibilityControllerProvider);
@@ -454,7 +483,8 @@ private Q_SLOTS:
         QCOMPARE(readFile(settingsPath(env)), QByteArray("{\n  \"ai_analysis_enabled\": false\n}"));
     }
 
-    void aKeyProtectedByAnotherUserCountsAsAbsent() {
+    void aKeyProtectedByAnotherUserCountsAsAbsent()
+    {
         TestEnvironment mine;
         TestEnvironment theirs;
         await(storage(theirs)->writeConfig(config(DiaryAiProviderPreset::openAi, QString(), QString(), apiKey)));
@@ -473,7 +503,8 @@ private Q_SLOTS:
         QCOMPARE(await(storage(theirs)->readConfig()).apiKey, std::optional<QString>(apiKey));
     }
 
-    void aFailedWriteShowsTheNewValueThenRestoresThePrevious() {
+    void aFailedWriteShowsTheNewValueThenRestoresThePrevious()
+    {
         TestEnvironment env;
         auto controller = env.container().read(diaryAiConfigControllerProvider);
         const DiaryAiProviderConfig first =
@@ -501,7 +532,8 @@ private Q_SLOTS:
         QCOMPARE(problem->state().dataOrNull(), std::optional<bool>(true));
     }
 
-    void aFailureToProtectWritesNothingAndRestoresTheLoadedValue() {
+    void aFailureToProtectWritesNothingAndRestoresTheLoadedValue()
+    {
         TestEnvironment env;
         const QByteArray before = R"({"ai_provider_preset": "openai", "ai_model": "loaded"})";
         writeFile(settingsPath(env), before);
@@ -526,7 +558,8 @@ private Q_SLOTS:
         QCOMPARE(readFile(settingsPath(env)), before);
     }
 
-    void anUnreadableFileLeavesTheHoldersFailedWithTheirFallbacks() {
+    void anUnreadableFileLeavesTheHoldersFailedWithTheirFallbacks()
+    {
         TestEnvironment env;
         QVERIFY(QDir().mkpath(settingsPath(env))); // a folder cannot be read as a file
         auto controller = env.container().read(diaryAiConfigControllerProvider);
