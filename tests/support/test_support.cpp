@@ -36,30 +36,30 @@ QFuture<T> answerLater(Settle settle)
 
 QFuture<std::optional<QByteArray>> FakeKeyring::read()
 {
-    return answerLater<std::optional<QByteArray>>([this](QPromise<std::optional<QByteArray>>& promise) {
-        std::lock_guard lock(m_mutex);
-        if (!m_available) {
+    return answerLater<std::optional<QByteArray>>([state = m_state](QPromise<std::optional<QByteArray>>& promise) {
+        std::lock_guard lock(state->mutex);
+        if (!state->available) {
             throw AppException(QStringLiteral("No keyring answers"));
         }
-        promise.addResult(m_key);
+        promise.addResult(state->key);
     });
 }
 
 QFuture<void> FakeKeyring::write(const QByteArray& key)
 {
-    return answerLater<void>([this, key](QPromise<void>&) {
-        std::lock_guard lock(m_mutex);
-        if (!m_available) {
+    return answerLater<void>([state = m_state, key](QPromise<void>&) {
+        std::lock_guard lock(state->mutex);
+        if (!state->available) {
             throw AppException(QStringLiteral("No keyring answers"));
         }
-        m_key = key;
+        state->key = key;
     });
 }
 
 std::optional<QByteArray> FakeKeyring::storedKey() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_key;
+    std::lock_guard lock(m_state->mutex);
+    return m_state->key;
 }
 
 #endif

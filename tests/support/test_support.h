@@ -70,8 +70,9 @@ private:
 class FakeKeyring final : public MasterKeyStore {
 public:
     explicit FakeKeyring(bool available = true)
-        : m_available(available)
+        : m_state(std::make_shared<State>())
     {
+        m_state->available = available;
     }
 
     QFuture<std::optional<QByteArray>> read() override;
@@ -80,9 +81,13 @@ public:
     std::optional<QByteArray> storedKey() const;
 
 private:
-    mutable std::mutex m_mutex;
-    bool m_available;
-    std::optional<QByteArray> m_key;
+    /// Shared with the answers still on their way, which may arrive after the keyring is gone.
+    struct State {
+        std::mutex mutex;
+        bool available = true;
+        std::optional<QByteArray> key;
+    };
+    std::shared_ptr<State> m_state;
 };
 #endif
 

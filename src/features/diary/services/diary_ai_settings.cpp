@@ -8,6 +8,8 @@
 
 #include <QStringDecoder>
 
+#include <iterator>
+
 const Provider<DiaryAiSettingsStorage>
     diaryAiSettingsStorageProvider("diaryAiSettingsStorageProvider", [](ProviderContainer& container) {
         return std::make_shared<DiaryAiSettingsStorage>(container.read(documentsFolderProvider),
@@ -66,6 +68,17 @@ std::optional<QString> keyFromBytes(const QByteArray& bytes)
     return text.trimmed();
 }
 
+/// Submits a job to the storage worker, if the worker still exists.
+template <typename Job>
+auto onWorker(const std::weak_ptr<StorageWorker>& weakWorker, Job job) -> QFuture<std::invoke_result_t<Job>>
+{
+    const std::shared_ptr<StorageWorker> worker = weakWorker.lock();
+    if (!worker) {
+        return failedFuture<std::invoke_result_t<Job>>(AppException(QStringLiteral("The storage has been closed")));
+    }
+    return worker->submit(std::move(job));
+}
+
 /// Runs a change once the holder's first load has ended, so the value it restores on failure
 /// is the loaded one and not a stale "none".
 template <typename T>
@@ -81,108 +94,79 @@ QFuture<void> afterBuild(AsyncStateHolder<T>& holder, std::function<QFuture<void
 
 // --- presets ---------------------------------------------------------------------------------
 
+namespace {
+
+struct PresetInfo {
+    DiaryAiProviderPreset preset;
+    const char* id;
+    const char* label;
+    const char* defaultBaseUrl;
+    const char* defaultModel;
+    const char* displayString;
+};
+
+/// Every preset in declaration order, which is also the order in which they are offered.
+constexpr PresetInfo presetTable[] = {
+    {DiaryAiProviderPreset::dashScope, "dashscope", "Qwen / DashScope",
+     "https://dashscope.aliyuncs.com/compatible-mode/v1/", "qwen-plus", "DiaryAiProviderPreset.dashScope"},
+    {DiaryAiProviderPreset::openAi, "openai", "OpenAI", "https://api.openai.com/v1/", "gpt-4.1-mini",
+     "DiaryAiProviderPreset.openAi"},
+    {DiaryAiProviderPreset::anthropic, "anthropic", "Claude (compat)", "https://api.anthropic.com/v1/",
+     "claude-sonnet-4-5", "DiaryAiProviderPreset.anthropic"},
+    {DiaryAiProviderPreset::gemini, "gemini", "Gemini (compat)",
+     "https://generativelanguage.googleapis.com/v1beta/openai/", "gemini-2.5-flash", "DiaryAiProviderPreset.gemini"},
+    {DiaryAiProviderPreset::openRouter, "openrouter", "OpenRouter", "https://openrouter.ai/api/v1/",
+     "openai/gpt-4.1-mini", "DiaryAiProviderPreset.openRouter"},
+    {DiaryAiProviderPreset::custom, "custom", "Custom", "", "", "DiaryAiProviderPreset.custom"},
+};
+
+const PresetInfo& presetInfo(DiaryAiProviderPreset preset)
+{
+    for (const PresetInfo& info : presetTable) {
+        if (info.preset == preset) {
+            return info;
+        }
+    }
+    return presetTable[std::size(presetTable) - 1];
+}
+
+} // namespace
+
 const QList<DiaryAiProviderPreset>& allDiaryAiProviderPresets()
 {
-    static const QList<DiaryAiProviderPreset> presets{
-        DiaryAiProviderPreset::dashScope, DiaryAiProviderPreset::openAi,     DiaryAiProviderPreset::anthropic,
-        DiaryAiProviderPreset::gemini,    DiaryAiProviderPreset::openRouter, DiaryAiProviderPreset::custom,
-    };
+    static const QList<DiaryAiProviderPreset> presets = [] {
+        QList<DiaryAiProviderPreset> list;
+        for (const PresetInfo& info : presetTable) {
+            list.append(info.preset);
+        }
+        return list;
+    }();
     return presets;
 }
 
 QString diaryAiPresetId(DiaryAiProviderPreset preset)
 {
-    switch (preset) {
-    case DiaryAiProviderPreset::dashScope:
-        return QStringLiteral("dashscope");
-    case DiaryAiProviderPreset::openAi:
-        return QStringLiteral("openai");
-    case DiaryAiProviderPreset::anthropic:
-        return QStringLiteral("anthropic");
-    case DiaryAiProviderPreset::gemini:
-        return QStringLiteral("gemini");
-    case DiaryAiProviderPreset::openRouter:
-        return QStringLiteral("openrouter");
-    case DiaryAiProviderPreset::custom:
-        break;
-    }
-    return QStringLiteral("custom");
+    return QString::fromUtf8(presetInfo(preset).id);
 }
 
 QString diaryAiPresetLabel(DiaryAiProviderPreset preset)
 {
-    switch (preset) {
-    case DiaryAiProviderPreset::dashScope:
-        return QStringLiteral("Qwen / DashScope");
-    case DiaryAiProviderPreset::openAi:
-        return QStringLiteral("OpenAI");
-    case DiaryAiProviderPreset::anthropic:
-        return QStringLiteral("Claude (compat)");
-    case DiaryAiProviderPreset::gemini:
-        return QStringLiteral("Gemini (compat)");
-    case DiaryAiProviderPreset::openRouter:
-        return QStringLiteral("OpenRouter");
-    case DiaryAiProviderPreset::custom:
-        break;
-    }
-    return QStringLiteral("Custom");
+    return QString::fromUtf8(presetInfo(preset).label);
 }
 
 QString diaryAiPresetDefaultBaseUrl(DiaryAiProviderPreset preset)
 {
-    switch (preset) {
-    case DiaryAiProviderPreset::dashScope:
-        return QStringLiteral("https://dashscope.aliyuncs.com/compatible-mode/v1/");
-    case DiaryAiProviderPreset::openAi:
-        return QStringLiteral("https://api.openai.com/v1/");
-    case DiaryAiProviderPreset::anthropic:
-        return QStringLiteral("https://api.anthropic.com/v1/");
-    case DiaryAiProviderPreset::gemini:
-        return QStringLiteral("https://generativelanguage.googleapis.com/v1beta/openai/");
-    case DiaryAiProviderPreset::openRouter:
-        return QStringLiteral("https://openrouter.ai/api/v1/");
-    case DiaryAiProviderPreset::custom:
-        break;
-    }
-    return {};
+    return QString::fromUtf8(presetInfo(preset).defaultBaseUrl);
 }
 
 QString diaryAiPresetDefaultModel(DiaryAiProviderPreset preset)
 {
-    switch (preset) {
-    case DiaryAiProviderPreset::dashScope:
-        return QStringLiteral("qwen-plus");
-    case DiaryAiProviderPreset::openAi:
-        return QStringLiteral("gpt-4.1-mini");
-    case DiaryAiProviderPreset::anthropic:
-        return QStringLiteral("claude-sonnet-4-5");
-    case DiaryAiProviderPreset::gemini:
-        return QStringLiteral("gemini-2.5-flash");
-    case DiaryAiProviderPreset::openRouter:
-        return QStringLiteral("openai/gpt-4.1-mini");
-    case DiaryAiProviderPreset::custom:
-        break;
-    }
-    return {};
+    return QString::fromUtf8(presetInfo(preset).defaultModel);
 }
 
 QString diaryAiPresetDisplayString(DiaryAiProviderPreset preset)
 {
-    switch (preset) {
-    case DiaryAiProviderPreset::dashScope:
-        return QStringLiteral("DiaryAiProviderPreset.dashScope");
-    case DiaryAiProviderPreset::openAi:
-        return QStringLiteral("DiaryAiProviderPreset.openAi");
-    case DiaryAiProviderPreset::anthropic:
-        return QStringLiteral("DiaryAiProviderPreset.anthropic");
-    case DiaryAiProviderPreset::gemini:
-        return QStringLiteral("DiaryAiProviderPreset.gemini");
-    case DiaryAiProviderPreset::openRouter:
-        return QStringLiteral("DiaryAiProviderPreset.openRouter");
-    case DiaryAiProviderPreset::custom:
-        break;
-    }
-    return QStringLiteral("DiaryAiProviderPreset.custom");
+    return QString::fromUtf8(presetInfo(preset).displayString);
 }
 
 DiaryAiProviderPreset diaryAiPresetFromId(const std::optional<QString>& id)
@@ -191,9 +175,9 @@ DiaryAiProviderPreset diaryAiPresetFromId(const std::optional<QString>& id)
         return DiaryAiProviderPreset::custom;
     }
     const QString wanted = id->trimmed().toLower();
-    for (DiaryAiProviderPreset preset : allDiaryAiProviderPresets()) {
-        if (diaryAiPresetId(preset) == wanted) {
-            return preset;
+    for (const PresetInfo& info : presetTable) {
+        if (wanted == QLatin1StringView(info.id)) {
+            return info.preset;
         }
     }
     return DiaryAiProviderPreset::custom;
@@ -349,7 +333,7 @@ void DiaryAiSettingsStorage::writeProblemSuggestionVisibility(bool enabled) cons
 QFuture<DiaryAiProviderConfig> DiaryAiSettingsStorage::readConfig() const
 {
     const DiaryAiSettingsStorage self = *this;
-    return m_worker->submit([self] { return self.readRaw(); })
+    return onWorker(m_worker, [self] { return self.readRaw(); })
         .then(QtFuture::Launch::Sync,
               [self](const Json& map) -> QFuture<DiaryAiProviderConfig> {
                   const DiaryAiProviderConfig config = DiaryAiProviderConfig::fromJson(map);
@@ -384,7 +368,7 @@ QFuture<void> DiaryAiSettingsStorage::writeConfig(const DiaryAiProviderConfig& c
     return protectedKey
         .then(QtFuture::Launch::Sync,
               [self, members = config.toJson()](const std::optional<QByteArray>& sealed) {
-                  return self.m_worker->submit([self, members, sealed] {
+                  return onWorker(self.m_worker, [self, members, sealed] {
                       Json map = self.readRaw();
                       map.erase(legacyApiKeyKey);
                       map.erase(plainApiKeyKey);

@@ -111,7 +111,9 @@ private:
     void writeSwitch(const char* key, bool enabled) const;
 
     std::shared_ptr<const DocumentsFolder> m_documents;
-    std::shared_ptr<StorageWorker> m_worker;
+    /// Not owned: jobs on the worker hold this storage, and the worker must never be the one
+    /// to release its own last reference.
+    std::weak_ptr<StorageWorker> m_worker;
     std::shared_ptr<DataProtection> m_protection;
 };
 
