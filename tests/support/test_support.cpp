@@ -1,15 +1,80 @@
 #include "support/test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPromise>
 
 namespace testing {
+
+#ifndef Q_OS_WIN
+
+namespace {
+
+/// Settles a promise on the main thread's next turn, the way keyring answers arrive.
+template <typename T, typename Settle>
+QFuture<T> answerLater(Settle settle)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    promise->start();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [promise, settle] {
+            try {
+                settle(*promise);
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        },
+        Qt::QueuedConnection);
+    return promise->future();
+}
+
+} // namespace
+
+QFuture<std::optional<QByteArray>> FakeKeyring::read()
+{
+    return answerLater<std::optional<QByteArray>>([state = m_state](QPromise<std::optional<QByteArray>>& promise) {
+        std::lock_guard lock(state->mutex);
+        if (!state->available) {
+            throw AppException(QStringLiteral("No keyring answers"));
+        }
+        promise.addResult(state->key);
+    });
+}
+
+QFuture<void> FakeKeyring::write(const QByteArray& key)
+{
+    return answerLater<void>([state = m_state, key](QPromise<void>&) {
+        std::lock_guard lock(state->mutex);
+        if (!state->available) {
+            throw AppException(QStringLiteral("No keyring answers"));
+        }
+        state->key = key;
+    });
+}
+
+std::optional<QByteArray> FakeKeyring::storedKey() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->key;
+}
+
+#endif
 
 TestEnvironment::TestEnvironment()
     : m_clock(std::make_shared<FakeClock>())
     , m_documentsFolder(std::make_shared<FixedDocumentsFolder>(m_documents.path()))
 {
+#ifdef Q_OS_WIN
+    m_dataProtection = std::make_shared<WindowsDataProtection>();
+#else
+    m_dataProtection = std::make_shared<SodiumDataProtection>(
+        std::make_shared<FakeKeyring>(),
+        std::make_shared<FileMasterKeyStore>(QDir(m_configuration.path()).filePath(QStringLiteral("quenlow/key"))));
+#endif
     makeContainer();
 }
 
@@ -29,6 +94,7 @@ void TestEnvironment::makeContainer()
     m_container = std::make_unique<ProviderContainer>();
     m_container->overrideWithValue<DocumentsFolder>(documentsFolderProvider, m_documentsFolder);
     m_container->overrideWithValue<Clock>(clockProvider, m_clock);
+    m_container->overrideWithValue<DataProtection>(dataProtectionProvider, m_dataProtection);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/clock.h"
+#include "core/platform/data_protection.h"
 #include "core/platform/documents_folder.h"
 #include "core/state/future_utils.h"
 #include "core/state/provider_container.h"
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace testing {
 
@@ -61,7 +63,36 @@ private:
     std::atomic<qint64> m_millis;
 };
 
-/// A temporary Documents folder and a container whose providers use it and a fake clock.
+#ifndef Q_OS_WIN
+/// A keyring for machines that have none: keeps the master key in memory and answers later on
+/// the main thread, as a real keyring does. An unavailable one fails every call, like a
+/// desktop without a keyring service.
+class FakeKeyring final : public MasterKeyStore {
+public:
+    explicit FakeKeyring(bool available = true)
+        : m_state(std::make_shared<State>())
+    {
+        m_state->available = available;
+    }
+
+    QFuture<std::optional<QByteArray>> read() override;
+    QFuture<void> write(const QByteArray& key) override;
+
+    std::optional<QByteArray> storedKey() const;
+
+private:
+    /// Shared with the answers still on their way, which may arrive after the keyring is gone.
+    struct State {
+        std::mutex mutex;
+        bool available = true;
+        std::optional<QByteArray> key;
+    };
+    std::shared_ptr<State> m_state;
+};
+#endif
+
+/// A temporary Documents folder and a container whose providers use it, a fake clock and a data
+/// protection that keeps its master key away from the real keyring and configuration folder.
 class TestEnvironment {
 public:
     TestEnvironment();
@@ -73,6 +104,7 @@ public:
     FakeClock& clock() { return *m_clock; }
     std::shared_ptr<FakeClock> clockPtr() const { return m_clock; }
     std::shared_ptr<DocumentsFolder> documents() const { return m_documentsFolder; }
+    std::shared_ptr<DataProtection> dataProtection() const { return m_dataProtection; }
 
     /// A fresh container over the same folder and clock (for a "next start").
     void restartContainer();
@@ -81,8 +113,10 @@ private:
     void makeContainer();
 
     QTemporaryDir m_documents;
+    QTemporaryDir m_configuration;
     std::shared_ptr<FakeClock> m_clock;
     std::shared_ptr<DocumentsFolder> m_documentsFolder;
+    std::shared_ptr<DataProtection> m_dataProtection;
     std::unique_ptr<ProviderContainer> m_container;
 };
 

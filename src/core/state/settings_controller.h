@@ -30,11 +30,26 @@ protected:
     /// Publishes newValue, runs write on the storage worker, and restores on failure.
     QFuture<void> update(T newValue, T fallback, std::function<void()> write)
     {
+        auto worker = m_worker;
+        return updateWith(std::move(newValue), std::move(fallback),
+                          [worker, write = std::move(write)] { return worker->submit(write); });
+    }
+
+    /// Like update(), for a write that is itself asynchronous; it is started right after the
+    /// new value is published.
+    QFuture<void> updateWith(T newValue, T fallback, const std::function<QFuture<void>()>& write)
+    {
         const std::optional<T> previous = this->state().dataOrNull();
         this->supersedeBuild();
         this->setData(newValue);
         auto restore = std::make_shared<T>(previous.value_or(std::move(fallback)));
-        return m_worker->submit(std::move(write)).onFailed(this, [this, restore](const AppException& error) {
+        QFuture<void> written;
+        try {
+            written = write();
+        } catch (...) {
+            written = failedFuture<void>(AppException::current());
+        }
+        return written.onFailed(this, [this, restore](const AppException& error) {
             this->setError(error);
             this->setData(*restore);
             throw error;

@@ -1,0 +1,425 @@
+#include "core/platform/data_protection.h"
+
+#include "core/errors/app_exception.h"
+#include "core/state/future_utils.h"
+
+#include <QPromise>
+
+#ifdef Q_OS_WIN
+
+#include <dpapi.h>
+#include <windows.h>
+
+#else
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qt6keychain/keychain.h>
+
+#include <mutex>
+#include <sodium.h>
+#include <unistd.h>
+#include <vector>
+
+#endif
+
+const Provider<DataProtection> dataProtectionProvider("dataProtectionProvider",
+                                                      [](ProviderContainer&) -> std::shared_ptr<DataProtection> {
+#ifdef Q_OS_WIN
+                                                          return std::make_shared<WindowsDataProtection>();
+#else
+        return std::make_shared<SodiumDataProtection>(std::make_shared<KeyringMasterKeyStore>(),
+                                                      std::make_shared<FileMasterKeyStore>(FileMasterKeyStore::defaultPath()));
+#endif
+                                                      });
+
+#ifdef Q_OS_WIN
+
+// DPAPI answers at once; the futures are ready when returned.
+
+QFuture<QByteArray> WindowsDataProtection::protect(const QByteArray& plain)
+{
+    DATA_BLOB input{DWORD(plain.size()), reinterpret_cast<BYTE*>(const_cast<char*>(plain.constData()))};
+    DATA_BLOB output{};
+    if (!CryptProtectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output)) {
+        return QtFuture::makeExceptionalFuture<QByteArray>(
+            AppException(QStringLiteral("Could not protect the data (error %1)").arg(GetLastError())));
+    }
+    QByteArray result(reinterpret_cast<const char*>(output.pbData), qsizetype(output.cbData));
+    LocalFree(output.pbData);
+    return QtFuture::makeReadyFuture(std::move(result));
+}
+
+QFuture<std::optional<QByteArray>> WindowsDataProtection::unprotect(const QByteArray& protectedBytes)
+{
+    DATA_BLOB input{DWORD(protectedBytes.size()),
+                    reinterpret_cast<BYTE*>(const_cast<char*>(protectedBytes.constData()))};
+    DATA_BLOB output{};
+    if (!CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output)) {
+        return QtFuture::makeReadyFuture(std::optional<QByteArray>());
+    }
+    std::optional<QByteArray> result =
+        QByteArray(reinterpret_cast<const char*>(output.pbData), qsizetype(output.cbData));
+    SecureZeroMemory(output.pbData, output.cbData);
+    LocalFree(output.pbData);
+    return QtFuture::makeReadyFuture(std::move(result));
+}
+
+#else
+
+namespace {
+
+constexpr qsizetype masterKeySize = crypto_secretbox_KEYBYTES;
+constexpr qsizetype headerSize = 1 + crypto_secretbox_NONCEBYTES;
+
+bool isMasterKey(const std::optional<QByteArray>& key)
+{
+    return key && key->size() == masterKeySize;
+}
+
+template <typename T>
+QFuture<T> ready(T value)
+{
+    return QtFuture::makeReadyFuture(std::move(value));
+}
+
+QByteArray seal(const QByteArray& plain, const QByteArray& key)
+{
+    QByteArray sealed(headerSize + crypto_secretbox_MACBYTES + plain.size(), Qt::Uninitialized);
+    auto* out = reinterpret_cast<unsigned char*>(sealed.data());
+    out[0] = static_cast<unsigned char>(SodiumDataProtection::formatVersion);
+    unsigned char* nonce = out + 1;
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(out + headerSize, reinterpret_cast<const unsigned char*>(plain.constData()),
+                          static_cast<unsigned long long>(plain.size()), nonce,
+                          reinterpret_cast<const unsigned char*>(key.constData()));
+    return sealed;
+}
+
+bool hasSealedForm(const QByteArray& sealed)
+{
+    return sealed.size() >= headerSize + qsizetype(crypto_secretbox_MACBYTES) &&
+           sealed.at(0) == SodiumDataProtection::formatVersion;
+}
+
+std::optional<QByteArray> open(const QByteArray& sealed, const QByteArray& key)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(sealed.constData());
+    const qsizetype cipherSize = sealed.size() - headerSize;
+    QByteArray plain(cipherSize - qsizetype(crypto_secretbox_MACBYTES), Qt::Uninitialized);
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), in + headerSize,
+                                   static_cast<unsigned long long>(cipherSize), in + 1,
+                                   reinterpret_cast<const unsigned char*>(key.constData())) != 0) {
+        return std::nullopt;
+    }
+    return plain;
+}
+
+} // namespace
+
+// --- keyring ---------------------------------------------------------------------------------
+
+KeyringMasterKeyStore::KeyringMasterKeyStore(QString service, QString key)
+    : m_service(std::move(service))
+    , m_key(std::move(key))
+{
+}
+
+namespace {
+
+/// Runs a keyring job on the main thread (QtKeychain needs an event loop) and hands its
+/// finished job to `done`, which settles the promise.
+template <typename JobType, typename Result, typename Prepare, typename Done>
+QFuture<Result> runKeyringJob(const QString& service, const QString& key, Prepare prepare, Done done)
+{
+    auto promise = std::make_shared<QPromise<Result>>();
+    promise->start();
+    QFuture<Result> future = promise->future();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        promise->setException(AppException(QStringLiteral("The keyring needs a running application")));
+        promise->finish();
+        return future;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [promise, service, key, prepare, done] {
+            auto* job = new JobType(service);
+            job->setAutoDelete(true);
+            job->setKey(key);
+            prepare(*job);
+            QObject::connect(job, &QKeychain::Job::finished, job, [promise, done](QKeychain::Job* finished) {
+                try {
+                    done(*static_cast<JobType*>(finished), *promise);
+                } catch (...) {
+                    promise->setException(std::current_exception());
+                }
+                promise->finish();
+            });
+            job->start();
+        },
+        Qt::QueuedConnection);
+    return future;
+}
+
+AppException keyringError(const QKeychain::Job& job)
+{
+    return AppException(QStringLiteral("The keyring did not answer (%1)").arg(job.errorString()));
+}
+
+} // namespace
+
+QFuture<std::optional<QByteArray>> KeyringMasterKeyStore::read()
+{
+    using Result = std::optional<QByteArray>;
+    return runKeyringJob<QKeychain::ReadPasswordJob, Result>(
+        m_service, m_key, [](QKeychain::ReadPasswordJob&) {},
+        [](QKeychain::ReadPasswordJob& job, QPromise<Result>& promise) {
+            switch (job.error()) {
+            case QKeychain::NoError:
+                promise.addResult(Result(job.binaryData()));
+                return;
+            case QKeychain::EntryNotFound:
+                promise.addResult(Result());
+                return;
+            default:
+                throw keyringError(job);
+            }
+        });
+}
+
+QFuture<void> KeyringMasterKeyStore::write(const QByteArray& key)
+{
+    return runKeyringJob<QKeychain::WritePasswordJob, void>(
+        m_service, m_key, [key](QKeychain::WritePasswordJob& job) { job.setBinaryData(key); },
+        [](QKeychain::WritePasswordJob& job, QPromise<void>&) {
+            if (job.error() != QKeychain::NoError) {
+                throw keyringError(job);
+            }
+        });
+}
+
+// --- key file --------------------------------------------------------------------------------
+
+FileMasterKeyStore::FileMasterKeyStore(QString path)
+    : m_path(std::move(path))
+{
+}
+
+QString FileMasterKeyStore::defaultPath()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (config.isEmpty()) {
+        return {};
+    }
+    return QDir(config).filePath(QStringLiteral("quenlow/data_protection.key"));
+}
+
+QFuture<std::optional<QByteArray>> FileMasterKeyStore::read()
+{
+    return QtConcurrent::run([path = m_path]() -> std::optional<QByteArray> {
+        if (path.isEmpty()) {
+            throw AppException(QStringLiteral("There is no configuration folder for the key file"));
+        }
+        QFile file(path);
+        if (!file.exists()) {
+            return std::nullopt;
+        }
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw AppException(QStringLiteral("Cannot open the key file (%1)").arg(file.errorString()));
+        }
+        QByteArray key = file.read(masterKeySize + 1);
+        if (key.size() != masterKeySize) {
+            throw AppException(QStringLiteral("The key file is damaged"));
+        }
+        return key;
+    });
+}
+
+QFuture<void> FileMasterKeyStore::write(const QByteArray& key)
+{
+    return QtConcurrent::run([path = m_path, key] {
+        if (path.isEmpty()) {
+            throw AppException(QStringLiteral("There is no configuration folder for the key file"));
+        }
+        const QFileInfo target(path);
+        const QString folder = target.absolutePath();
+        const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if (!QDir(folder).exists()) {
+            if (!QDir().mkpath(QFileInfo(folder).absolutePath()) ||
+                !QDir().mkdir(folder, ownerOnly | QFileDevice::ExeOwner)) {
+                throw AppException(QStringLiteral("Cannot create the folder of the key file"));
+            }
+        }
+        // Written under a temporary name and renamed, so the key file is either whole or absent.
+        const QString temporary = QDir(folder).filePath(
+            QStringLiteral(".%1.%2").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+        QFile file(temporary);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)) {
+            throw AppException(QStringLiteral("Cannot create the key file (%1)").arg(file.errorString()));
+        }
+        const bool written = file.write(key) == key.size() && file.flush() && ::fsync(file.handle()) == 0;
+        file.close();
+        // QFile::rename never replaces an existing file: a key that is already there stays.
+        if (!written || !QFile::rename(temporary, path)) {
+            QFile::remove(temporary);
+            throw AppException(QStringLiteral("Cannot write the key file"));
+        }
+    });
+}
+
+// --- libsodium -------------------------------------------------------------------------------
+
+struct SodiumDataProtection::Shared {
+    std::shared_ptr<MasterKeyStore> keyring;
+    std::shared_ptr<MasterKeyStore> keyFile;
+    std::mutex mutex;
+    std::optional<QByteArray> key;
+    /// Callers waiting for the search or creation of the master key in progress; they all get
+    /// the same key, so two protections at once cannot make two different keys. (A QFuture
+    /// takes one continuation only, hence a promise for each caller.)
+    std::vector<std::shared_ptr<QPromise<QByteArray>>> waiting;
+    bool creating = false;
+
+    static QFuture<std::optional<QByteArray>> findKey(const std::shared_ptr<Shared>& self);
+    static QFuture<QByteArray> findOrCreateKey(const std::shared_ptr<Shared>& self);
+};
+
+SodiumDataProtection::SodiumDataProtection(std::shared_ptr<MasterKeyStore> keyring,
+                                           std::shared_ptr<MasterKeyStore> keyFile)
+    : m_shared(std::make_shared<Shared>())
+{
+    if (sodium_init() < 0) {
+        throw AppException(QStringLiteral("The cryptography library could not start"));
+    }
+    m_shared->keyring = std::move(keyring);
+    m_shared->keyFile = std::move(keyFile);
+}
+
+QFuture<std::optional<QByteArray>> SodiumDataProtection::Shared::findKey(const std::shared_ptr<Shared>& self)
+{
+    using Found = std::optional<QByteArray>;
+    {
+        std::lock_guard lock(self->mutex);
+        if (self->key) {
+            return ready(Found(self->key));
+        }
+    }
+    auto file = self->keyFile;
+    return self->keyring->read()
+        .then(QtFuture::Launch::Sync,
+              [file](QFuture<Found> answer) -> QFuture<Found> {
+                  Found found;
+                  try {
+                      found = takeResult(answer);
+                  } catch (...) {
+                      // No keyring answered: the key, if there is one, is in the key file.
+                  }
+                  if (isMasterKey(found)) {
+                      return ready(std::move(found));
+                  }
+                  return file->read().onFailed([] { return Found(); });
+              })
+        .unwrap()
+        .then(QtFuture::Launch::Sync, [self](Found found) {
+            if (!isMasterKey(found)) {
+                return Found();
+            }
+            std::lock_guard lock(self->mutex);
+            self->key = found;
+            return found;
+        });
+}
+
+QFuture<QByteArray> SodiumDataProtection::Shared::findOrCreateKey(const std::shared_ptr<Shared>& self)
+{
+    using Found = std::optional<QByteArray>;
+    auto promise = std::make_shared<QPromise<QByteArray>>();
+    promise->start();
+    {
+        std::lock_guard lock(self->mutex);
+        if (self->key) {
+            return ready(*self->key);
+        }
+        self->waiting.push_back(promise);
+        if (self->creating) {
+            return promise->future();
+        }
+        self->creating = true;
+    }
+    findKey(self)
+        .then(QtFuture::Launch::Sync,
+              [self](Found found) -> QFuture<QByteArray> {
+                  if (found) {
+                      return ready(*found);
+                  }
+                  QByteArray fresh(masterKeySize, Qt::Uninitialized);
+                  randombytes_buf(fresh.data(), size_t(fresh.size()));
+                  return self->keyring->write(fresh)
+                      .then(QtFuture::Launch::Sync,
+                            [self, fresh](QFuture<void> stored) -> QFuture<QByteArray> {
+                                try {
+                                    takeResult(stored);
+                                    return ready(fresh);
+                                } catch (...) {
+                                    // No keyring keeps it: fall back to the user's key file.
+                                }
+                                return self->keyFile->write(fresh).then(QtFuture::Launch::Sync,
+                                                                        [fresh] { return fresh; });
+                            })
+                      .unwrap();
+              })
+        .unwrap()
+        .then(QtFuture::Launch::Sync, [self](QFuture<QByteArray> done) {
+            std::optional<QByteArray> key;
+            std::exception_ptr failure;
+            try {
+                key = takeResult(done);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            std::vector<std::shared_ptr<QPromise<QByteArray>>> waiting;
+            {
+                std::lock_guard lock(self->mutex);
+                if (key) {
+                    self->key = key;
+                }
+                self->creating = false;
+                waiting.swap(self->waiting);
+            }
+            for (const auto& waiter : waiting) {
+                if (key) {
+                    waiter->addResult(*key);
+                } else {
+                    waiter->setException(failure);
+                }
+                waiter->finish();
+            }
+        });
+    return promise->future();
+}
+
+QFuture<QByteArray> SodiumDataProtection::protect(const QByteArray& plain)
+{
+    return Shared::findOrCreateKey(m_shared).then(QtFuture::Launch::Sync,
+                                                  [plain](const QByteArray& key) { return seal(plain, key); });
+}
+
+QFuture<std::optional<QByteArray>> SodiumDataProtection::unprotect(const QByteArray& protectedBytes)
+{
+    using Opened = std::optional<QByteArray>;
+    if (!hasSealedForm(protectedBytes)) {
+        return ready(Opened());
+    }
+    return Shared::findKey(m_shared)
+        .then(QtFuture::Launch::Sync,
+              [protectedBytes](const Opened& key) { return key ? open(protectedBytes, *key) : Opened(); })
+        .onFailed([] { return Opened(); });
+}
+
+#endif
