@@ -7,7 +7,7 @@ const Provider<StorageWorker> storageWorkerProvider("storageWorkerProvider",
 
 StorageWorker::StorageWorker()
 {
-    m_thread = QThread::create([this] { run(); });
+    m_thread = QThread::create([queue = m_queue] { run(queue); });
     m_thread->setObjectName(QStringLiteral("quenlow-storage"));
     m_thread->start();
 }
@@ -15,10 +15,16 @@ StorageWorker::StorageWorker()
 StorageWorker::~StorageWorker()
 {
     {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
+        std::lock_guard lock(m_queue->mutex);
+        m_queue->stopping = true;
     }
-    m_wake.notify_all();
+    m_queue->wake.notify_all();
+    if (isCurrentThread()) {
+        // Destroyed by one of its own jobs: the thread ends after that job; the QThread object
+        // goes once it has finished.
+        QObject::connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+        return;
+    }
     m_thread->wait();
     delete m_thread;
 }
@@ -39,8 +45,8 @@ void StorageWorker::drain()
     if (isCurrentThread()) {
         return;
     }
-    std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+    std::unique_lock lock(m_queue->mutex);
+    m_queue->idle.wait(lock, [this] { return m_queue->jobs.empty() && !m_queue->busy; });
 }
 
 bool StorageWorker::isCurrentThread() const
@@ -51,33 +57,33 @@ bool StorageWorker::isCurrentThread() const
 void StorageWorker::enqueue(std::function<void()> job)
 {
     {
-        std::lock_guard lock(m_mutex);
-        m_jobs.push_back(std::move(job));
+        std::lock_guard lock(m_queue->mutex);
+        m_queue->jobs.push_back(std::move(job));
     }
-    m_wake.notify_one();
+    m_queue->wake.notify_one();
 }
 
-void StorageWorker::run()
+void StorageWorker::run(const std::shared_ptr<Queue>& queue)
 {
     for (;;) {
         std::function<void()> job;
         {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-            if (m_jobs.empty()) {
+            std::unique_lock lock(queue->mutex);
+            queue->wake.wait(lock, [&] { return queue->stopping || !queue->jobs.empty(); });
+            if (queue->jobs.empty()) {
                 // Stopping, and every submitted job has run.
                 return;
             }
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-            m_busy = true;
+            job = std::move(queue->jobs.front());
+            queue->jobs.pop_front();
+            queue->busy = true;
         }
         job();
         job = nullptr;
         {
-            std::lock_guard lock(m_mutex);
-            m_busy = false;
+            std::lock_guard lock(queue->mutex);
+            queue->busy = false;
         }
-        m_idle.notify_all();
+        queue->idle.notify_all();
     }
 }

@@ -59,15 +59,21 @@ public:
     bool isCurrentThread() const;
 
 private:
-    void enqueue(std::function<void()> job);
-    void run();
+    // Shared with the thread, so that the worker may even be destroyed by one of its own jobs
+    // (when a job held the last reference): the thread then finishes on its own.
+    struct Queue {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::condition_variable idle;
+        std::deque<std::function<void()>> jobs;
+        bool busy = false;
+        bool stopping = false;
+    };
 
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    std::deque<std::function<void()>> m_jobs;
-    bool m_busy = false;
-    bool m_stopping = false;
+    void enqueue(std::function<void()> job);
+    static void run(const std::shared_ptr<Queue>& queue);
+
+    std::shared_ptr<Queue> m_queue = std::make_shared<Queue>();
     QThread* m_thread = nullptr;
 };
 

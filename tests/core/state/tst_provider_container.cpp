@@ -155,6 +155,19 @@ private Q_SLOTS:
         QCOMPARE(holder->state().dataOrNull(), std::optional<int>(2));
     }
 
+    void aWorkerReleasedByItsOwnJobShutsDownCleanly()
+    {
+        auto worker = std::make_shared<StorageWorker>();
+        std::weak_ptr<StorageWorker> weak = worker;
+        QFuture<int> done = worker->submit([held = worker]() mutable {
+            held.reset();
+            return 1;
+        });
+        worker.reset(); // the job now holds the last reference and drops it on the worker thread
+        QCOMPARE(await(done), 1);
+        QTRY_VERIFY(weak.expired());
+    }
+
     void workerRunsJobsInOrderOnOneThreadAndCarriesFailures()
     {
         StorageWorker worker;
