@@ -3,6 +3,7 @@
 #include "app/router.h"
 #include "app/router_outlet.h"
 #include "app/startup_lock_gate.h"
+#include "app/theme/application_theme.h"
 #include "app/window_identity.h"
 #include "core/state/provider_container.h"
 
@@ -17,6 +18,9 @@ DiaryApp::DiaryApp(ProviderContainer& container, QWidget* parent)
     setWindowTitle(QStringLiteral("日记"));
     setMinimumSize(400, 560);
     resize(1280, 820);
+
+    // The whole application follows the chosen theme preset, from before the first screen on.
+    new ApplicationThemeSync(m_container, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
