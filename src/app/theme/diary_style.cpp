@@ -3,7 +3,6 @@
 #include "app/icons/material_icons.h"
 #include "app/theme/diary_theme.h"
 
-#include <QCheckBox>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleFactory>
@@ -55,9 +54,9 @@ void DiaryProxyStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
 {
     if (element == PE_IndicatorCheckBox) {
         if (isSwitch(widget)) {
-            drawSwitch(option, painter, widget);
+            drawSwitch(option, painter);
         } else {
-            drawCheckBox(option, painter, widget);
+            drawCheckBox(option, painter);
         }
         return;
     }
@@ -140,7 +139,7 @@ QSize DiaryProxyStyle::sizeFromContents(ContentsType type, const QStyleOption* o
                  size.height() + 2 * field.paddingVertical);
 }
 
-void DiaryProxyStyle::drawCheckBox(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+void DiaryProxyStyle::drawCheckBox(const QStyleOption* option, QPainter* painter) const
 {
     const auto& style = m_theme->components.checkBox;
     const DiaryColorScheme& scheme = m_theme->scheme;
@@ -176,10 +175,9 @@ void DiaryProxyStyle::drawCheckBox(const QStyleOption* option, QPainter* painter
         painter->drawRoundedRect(box.adjusted(width / 2, width / 2, -width / 2, -width / 2), radius, radius);
     }
     painter->restore();
-    Q_UNUSED(widget);
 }
 
-void DiaryProxyStyle::drawSwitch(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+void DiaryProxyStyle::drawSwitch(const QStyleOption* option, QPainter* painter) const
 {
     const auto& style = m_theme->components.switchStyle;
     const bool enabled = option->state & State_Enabled;
@@ -216,7 +214,6 @@ void DiaryProxyStyle::drawSwitch(const QStyleOption* option, QPainter* painter, 
     painter->drawPixmap(QRectF(thumbCenter.x() - iconSize / 2.0, thumbCenter.y() - iconSize / 2.0, iconSize, iconSize),
                         icon, QRectF(QPointF(0, 0), QSizeF(icon.size())));
     painter->restore();
-    Q_UNUSED(widget);
 }
 
 void setDiaryStyleRole(QWidget* widget, DiaryStyleRole role)

@@ -40,8 +40,8 @@ public:
     static constexpr int comboArrowWidth = 24;
 
 private:
-    void drawSwitch(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
-    void drawCheckBox(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
+    void drawSwitch(const QStyleOption* option, QPainter* painter) const;
+    void drawCheckBox(const QStyleOption* option, QPainter* painter) const;
 
     const DiaryTheme* m_theme;
 };

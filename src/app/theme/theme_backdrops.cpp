@@ -97,18 +97,17 @@ void strokePath(QPainter& canvas, const QPainterPath& path, const QPen& pen)
     canvas.drawPath(path);
 }
 
-/// Strokes a line with the pen. A horizontal or vertical line without round ends covers exactly
-/// a rectangle, which is filled directly: the same pixels at a fraction of the cost.
+/// Strokes a line with the pen. A horizontal line without round ends covers exactly a
+/// rectangle, and filling that directly costs a fraction of stroking it; other lines are
+/// stroked (the raster engine has its own fast path for lines up to a pixel wide).
 void strokeLine(QPainter& canvas, const QLineF& line, const QPen& pen)
 {
-    const bool horizontal = line.y1() == line.y2();
-    const bool vertical = line.x1() == line.x2();
-    if ((horizontal || vertical) && pen.capStyle() != Qt::RoundCap && !line.isNull()) {
+    if (line.y1() == line.y2() && pen.capStyle() != Qt::RoundCap && line.x1() != line.x2()) {
         const qreal half = pen.widthF() / 2;
         const qreal cap = pen.capStyle() == Qt::SquareCap ? half : 0;
         const QRectF span = QRectF(line.p1(), line.p2()).normalized();
-        const QRectF rect = horizontal ? span.adjusted(-cap, -half, cap, half) : span.adjusted(-half, -cap, half, cap);
-        canvas.fillRect(rect, pen.color());
+        canvas.fillRect(QRectF(span.left() - cap, span.top() - half, span.width() + 2 * cap, pen.widthF()),
+                        pen.color());
         return;
     }
     canvas.setPen(pen);

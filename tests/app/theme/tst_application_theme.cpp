@@ -5,6 +5,7 @@
 #include "app/theme/diary_style_sheet.h"
 #include "app/theme/diary_theme.h"
 #include "support/color_test_support.h"
+#include "support/storage_worker_gate.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -217,9 +218,12 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         writeFile(themeFile(env), R"({"theme": "night"})");
+        StorageWorkerGate gate(env.container());
         DiaryApp app(env.container());
         // While the choice loads the whole application is in daylight.
+        QVERIFY(env.container().read(appThemeControllerProvider)->state().isLoading());
         QVERIFY(applicationShows(DiaryThemePreset::daylight));
+        gate.release();
         QTRY_VERIFY(applicationShows(DiaryThemePreset::night));
         QCOMPARE(colorHex(app.palette().color(QPalette::Window)),
                  colorHex(buildDiaryTheme(DiaryThemePreset::night).pageBackground));

@@ -1,6 +1,7 @@
 #include "app/theme/app_theme_storage.h"
 #include "app/theme/diary_theme.h"
 #include "support/color_test_support.h"
+#include "support/storage_worker_gate.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -380,11 +381,13 @@ private Q_SLOTS:
         TestEnvironment env;
         writeFile(QDir(env.dataRoot()).filePath(QStringLiteral("settings/theme_settings.json")),
                   R"({"theme": "night"})");
+        StorageWorkerGate gate(env.container());
         auto controller = env.container().read(appThemeControllerProvider);
         QVERIFY(controller->state().isLoading());
         QCOMPARE(currentThemePreset(env.container()), DiaryThemePreset::daylight);
         QCOMPARE(&currentDiaryTheme(env.container()), &buildDiaryTheme(DiaryThemePreset::daylight));
 
+        gate.release();
         await(controller->future());
         QCOMPARE(currentThemePreset(env.container()), DiaryThemePreset::night);
         QCOMPARE(&currentDiaryTheme(env.container()), &buildDiaryTheme(DiaryThemePreset::night));

@@ -3,6 +3,7 @@
 #include "app/theme/theme_backdrops.h"
 #include "app/theme/themed_shell_background.h"
 #include "support/color_test_support.h"
+#include "support/storage_worker_gate.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -435,6 +436,7 @@ private Q_SLOTS:
         TestEnvironment env;
         writeFile(QDir(env.dataRoot()).filePath(QStringLiteral("settings/theme_settings.json")),
                   R"({"theme": "hacker"})");
+        StorageWorkerGate gate(env.container());
         auto* child = new QLabel(QStringLiteral("content"));
         child->setObjectName(QStringLiteral("shell-child"));
         ThemedShellBackground background(env.container(), child);
@@ -450,6 +452,7 @@ private Q_SLOTS:
         QCOMPARE(background.backdrop(), renderThemeBackdrop(DiaryThemePreset::daylight, QSize(320, 240)));
 
         QSignalSpy changed(&background, &ThemedShellBackground::backdropChanged);
+        gate.release();
         QTRY_COMPARE(background.preset(), DiaryThemePreset::hacker);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(background.backdrop(), renderThemeBackdrop(DiaryThemePreset::hacker, QSize(320, 240)));
