@@ -4,6 +4,7 @@
 #include "app/router.h"
 #include "app/router_outlet.h"
 #include "app/startup_lock_gate.h"
+#include "app/theme/application_theme.h"
 #include "app/window_identity.h"
 #include "core/state/provider_container.h"
 
@@ -23,6 +24,9 @@ DiaryApp::DiaryApp(ProviderContainer& container, QWidget* parent)
     m_locale = m_container.read(appLocaleProvider);
     connect(m_locale.get(), &AppLocale::changed, this, &DiaryApp::applyLocale);
     applyLocale();
+
+    // The whole application follows the chosen theme preset, from before the first screen on.
+    new ApplicationThemeSync(m_container, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

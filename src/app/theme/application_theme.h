@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/theme/theme_preset.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+class AppThemeController;
+class ProviderContainer;
+struct DiaryTheme;
+
+/// Styles the whole application in a theme: the application style (DiaryProxyStyle over
+/// Fusion, installed once), the palette and the style sheet, one after the other without
+/// returning to the event loop, so no widget is ever painted in a mix of two themes.
+void applyDiaryTheme(const DiaryTheme& theme);
+
+/// Keeps the application styled in the preset in effect: daylight while the choice loads or
+/// after a failed load, then the loaded or newly set preset, re-applied on every change of
+/// appThemeControllerProvider.
+class ApplicationThemeSync final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ApplicationThemeSync)
+
+public:
+    explicit ApplicationThemeSync(ProviderContainer& container, QObject* parent = nullptr);
+
+    /// The preset the application is styled in now.
+    DiaryThemePreset appliedPreset() const { return m_applied.value_or(DiaryThemePreset::daylight); }
+
+Q_SIGNALS:
+    /// The application has just been restyled in another preset.
+    void themeApplied(DiaryThemePreset preset);
+
+private:
+    void sync();
+
+    std::shared_ptr<AppThemeController> m_controller;
+    std::optional<DiaryThemePreset> m_applied;
+};

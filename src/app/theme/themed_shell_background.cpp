@@ -1,0 +1,80 @@
+#include "app/theme/themed_shell_background.h"
+
+#include "app/theme/app_theme_storage.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+ThemedShellBackground::ThemedShellBackground(DiaryThemePreset preset, QWidget* child, QWidget* parent)
+    : QWidget(parent)
+    , m_preset(preset)
+{
+    setObjectName(QStringLiteral("themed-shell-background"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setChild(child);
+}
+
+ThemedShellBackground::ThemedShellBackground(ProviderContainer& container, QWidget* child, QWidget* parent)
+    : ThemedShellBackground(DiaryThemePreset::daylight, child, parent)
+{
+    m_controller = container.read(appThemeControllerProvider);
+    connect(m_controller.get(), &AsyncStateHolderBase::changed, this, &ThemedShellBackground::followController);
+    followController();
+}
+
+ThemedShellBackground::~ThemedShellBackground() = default;
+
+void ThemedShellBackground::followController()
+{
+    setPreset(resolveThemePreset(m_controller->state()));
+}
+
+void ThemedShellBackground::setPreset(DiaryThemePreset preset)
+{
+    if (preset == m_preset) {
+        return;
+    }
+    m_preset = preset;
+    update();
+    Q_EMIT backdropChanged();
+}
+
+void ThemedShellBackground::setChild(QWidget* child)
+{
+    if (child == m_child) {
+        return;
+    }
+    delete m_child;
+    m_child = child;
+    if (child) {
+        layout()->addWidget(child);
+    }
+}
+
+QImage ThemedShellBackground::backdrop() const
+{
+    return m_cache.image(m_preset, size(), devicePixelRatioF());
+}
+
+void ThemedShellBackground::paintEvent(QPaintEvent* event)
+{
+    const QImage image = backdrop();
+    if (image.isNull()) {
+        return;
+    }
+    QPainter painter(this);
+    const QRect dirty = event->rect();
+    const qreal ratio = image.devicePixelRatio();
+    const QRectF source(dirty.x() * ratio, dirty.y() * ratio, dirty.width() * ratio, dirty.height() * ratio);
+    painter.drawImage(QRectF(dirty), image, source);
+}
+
+void ThemedShellBackground::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Q_EMIT backdropChanged();
+}
