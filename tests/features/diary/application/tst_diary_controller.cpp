@@ -2,6 +2,7 @@
 #include "core/storage/storage_worker.h"
 #include "features/diary/application/diary_controller.h"
 #include "features/diary/data/local/diary_database.h"
+#include "support/storage_worker_gate.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -77,8 +78,10 @@ private Q_SLOTS:
     void addingNormalizesTheInput()
     {
         TestEnvironment env;
+        StorageWorkerGate gate(env.container());
         auto controller = env.container().read(diaryControllerProvider);
         QVERIFY(controller->state().isLoading());
+        gate.release();
         QVERIFY(await(controller->future()).isEmpty());
 
         DiaryEntryInput input;
@@ -297,8 +300,10 @@ private Q_SLOTS:
         env.container().reset(diaryDatabaseProvider);
         env.container().read(storageWorkerProvider)->drain();
         QVERIFY(QFile::remove(dbPath(env)));
+        StorageWorkerGate gate(env.container());
         env.container().reset(diaryControllerProvider);
         QVERIFY(live->state().isLoading());
+        gate.release();
         QVERIFY(await(live->future()).isEmpty());
         QVERIFY(env.container().read(diaryRepositoryProvider) != oldRepository);
     }
