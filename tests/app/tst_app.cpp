@@ -1,0 +1,69 @@
+#include "app/app.h"
+#include "app/localization/app_language_storage.h"
+#include "app/router.h"
+#include "app/router_outlet.h"
+#include "app/startup_lock_gate.h"
+#include "app/window_identity.h"
+#include "support/test_support.h"
+
+#include <QTest>
+
+using namespace testing;
+
+class TestApp final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void titleIsTheDefaultNameInBothLanguages_data()
+    {
+        QTest::addColumn<QByteArray>("language");
+        QTest::newRow("english") << QByteArray(R"({"language": "english"})");
+        QTest::newRow("chinese") << QByteArray(R"({"language": "chinese"})");
+    }
+
+    void titleIsTheDefaultNameInBothLanguages()
+    {
+        QFETCH(QByteArray, language);
+        TestEnvironment env;
+        writeFile(env.dataRoot() + QStringLiteral("/settings/language_settings.json"), language);
+        DiaryApp app(env.container());
+        await(env.container().read(appLanguageProvider)->future());
+        QCOMPARE(app.windowTitle(), QStringLiteral("日记"));
+    }
+
+    void everyScreenIsWrappedIdentityThenLockGate()
+    {
+        TestEnvironment env;
+        DiaryApp app(env.container());
+        auto router = env.container().read(appRouterProvider);
+        for (const QString& location : {QStringLiteral("/"), QStringLiteral("/settings"), QStringLiteral("/trash")}) {
+            router->go(location);
+            QWidget* page = app.outlet()->currentPage();
+            auto* identity = qobject_cast<WindowIdentitySync*>(page);
+            QVERIFY2(identity, qPrintable(location));
+            auto* gate = qobject_cast<AppStartupLockGate*>(identity->child());
+            QVERIFY(gate);
+            QVERIFY(gate->child());
+            QVERIFY(!qobject_cast<AppStartupLockGate*>(gate->child()));
+        }
+    }
+
+    void coveredPagesStayAliveAndPop()
+    {
+        TestEnvironment env;
+        DiaryApp app(env.container());
+        auto router = env.container().read(appRouterProvider);
+        router->go(QStringLiteral("/trash"));
+        QPointer<QWidget> trash = app.outlet()->currentPage();
+        router->push(QStringLiteral("/image-preview"));
+        QVERIFY(trash);
+        QVERIFY(app.outlet()->currentPage() != trash.data());
+        router->pop();
+        QCOMPARE(app.outlet()->currentPage(), trash.data());
+        router->go(QStringLiteral("/"));
+        QTRY_VERIFY(!trash);
+    }
+};
+
+QTEST_MAIN(TestApp)
+#include "tst_app.moc"
