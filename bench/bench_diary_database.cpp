@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -34,19 +35,16 @@ std::string text(sqlite3_stmt* statement, int column)
     return value ? std::string(value, size_t(sqlite3_column_bytes(statement, column))) : std::string();
 }
 
-// Reads the same rows listEntries reads, with no mapping beyond copying the values out.
-size_t baselineRead(const QString& path)
+// Reads the same rows listEntries reads, with no mapping beyond copying the values out, over a
+// connection that stays open between rounds (as the app's does).
+size_t baselineRead(sqlite3* db)
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        qFatal("cannot open %s", qPrintable(path));
-    }
     std::vector<RawEntry> entries;
     std::vector<RawMedia> media;
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT id, title, content, mood, created_at, location, trashed_at, tags_json, ai_analysis_json "
-                       "FROM diary_entries WHERE trashed_at IS NULL ORDER BY created_at DESC",
+                       "FROM diary_entries WHERE +trashed_at IS NULL ORDER BY created_at DESC",
                        -1, &statement, nullptr);
     while (sqlite3_step(statement) == SQLITE_ROW) {
         RawEntry entry;
@@ -63,8 +61,7 @@ size_t baselineRead(const QString& path)
     }
     sqlite3_finalize(statement);
     sqlite3_prepare_v2(db,
-                       "SELECT diary_id, id, type, path, duration_label, captured_at FROM diary_media WHERE diary_id IN "
-                       "(SELECT id FROM diary_entries WHERE trashed_at IS NULL) ORDER BY rowid",
+                       "SELECT diary_id, id, type, path, duration_label, captured_at FROM diary_media ORDER BY rowid",
                        -1, &statement, nullptr);
     while (sqlite3_step(statement) == SQLITE_ROW) {
         RawMedia item;
@@ -77,8 +74,15 @@ size_t baselineRead(const QString& path)
         media.push_back(std::move(item));
     }
     sqlite3_finalize(statement);
-    sqlite3_close(db);
     return entries.size() + media.size();
+}
+
+/// CPU time of this thread, which a loaded machine does not inflate the way it does wall time.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 void print(const char* name, double value)
@@ -91,6 +95,7 @@ void print(const char* name, double value)
 
 int main(int argc, char* argv[])
 {
+    pinLocalTimeZone(); // as the app does at start
     QCoreApplication app(argc, argv);
     const int entryCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     const int rounds = 7;
@@ -108,19 +113,31 @@ int main(int argc, char* argv[])
     generateDiary(database, options);
     print("generate_ms", double(timer.nsecsElapsed()) / 1e6);
 
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(database.filePath().toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        qFatal("cannot open the database");
+    }
     QList<double> listTimes;
     QList<double> baselineTimes;
+    QList<double> listCpu;
+    QList<double> baselineCpu;
     for (int round = 0; round < rounds; ++round) {
+        double cpu = threadCpuMs();
         timer.restart();
         const QList<DiaryEntry> entries = database.listEntries();
         listTimes.append(double(timer.nsecsElapsed()) / 1e6);
+        listCpu.append(threadCpuMs() - cpu);
         if (entries.size() != entryCount) {
             qFatal("listed %lld entries", qlonglong(entries.size()));
         }
+        cpu = threadCpuMs();
         timer.restart();
-        baselineRead(database.filePath());
+        baselineRead(raw);
         baselineTimes.append(double(timer.nsecsElapsed()) / 1e6);
+        baselineCpu.append(threadCpuMs() - cpu);
     }
+
+    sqlite3_close(raw);
 
     QList<double> insertTimes;
     for (int i = 0; i < 50; ++i) {
@@ -146,6 +163,9 @@ int main(int argc, char* argv[])
     print("list_entries_ms", list);
     print("baseline_sqlite_c_api_ms", baseline);
     print("list_to_baseline_ratio", list / baseline);
+    print("list_entries_cpu_ms", median(listCpu));
+    print("baseline_sqlite_c_api_cpu_ms", median(baselineCpu));
+    print("list_to_baseline_cpu_ratio", median(listCpu) / median(baselineCpu));
     print("insert_entry_ms", median(insertTimes));
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "app/command_line.h"
+#include "core/platform/clock.h"
 #include "core/platform/documents_folder.h"
 #include "core/state/provider_container.h"
 #include "core/storage/data_root.h"
@@ -21,6 +22,7 @@ void describeApplication()
 
 int main(int argc, char* argv[])
 {
+    pinLocalTimeZone();
     if (wantsCommandLine(argc, argv)) {
         QCoreApplication application(argc, argv);
         describeApplication();

@@ -478,32 +478,11 @@ public:
     {
         const QHash<QString, DiaryMood> library = moodIndex();
 
-        // All media of the listed entries in one pass, in insertion order, grouped by entry.
-        QHash<QString, QList<DiaryMedia>> mediaByEntry;
-        {
-            QSqlQuery media = run(QStringLiteral("SELECT diary_id, id, type, path, duration_label, captured_at "
-                                                 "FROM diary_media WHERE diary_id IN "
-                                                 "(SELECT id FROM diary_entries WHERE %1) ORDER BY rowid ASC")
-                                      .arg(where),
-                                  {});
-            while (media.next()) {
-                DiaryMedia item;
-                item.id = media.value(1).toString();
-                item.type = mediaTypeFromName(media.value(2).toString());
-                item.path = media.value(3).toString();
-                const QVariant duration = media.value(4);
-                if (!duration.isNull()) {
-                    item.durationLabel = duration.toString();
-                }
-                item.capturedAt = capturedAtFromDb(media.value(5), item.type, item.path);
-                mediaByEntry[media.value(0).toString()].append(std::move(item));
-            }
-        }
-
         QSqlQuery rows = run(QStringLiteral("SELECT %1 FROM diary_entries WHERE %2 ORDER BY %3")
                                  .arg(QString::fromLatin1(entryColumns), where, orderBy),
                              {});
         QList<DiaryEntry> entries;
+        QHash<QString, qsizetype> indexById;
         while (rows.next()) {
             DiaryEntry entry;
             entry.id = rows.value(0).toString();
@@ -521,8 +500,31 @@ public:
             }
             entry.tags = decodeTags(rows.value(7).toString());
             entry.aiAnalysis = decodeAiAnalysis(rows.value(8));
-            entry.media = mediaByEntry.take(entry.id);
+            indexById.insert(entry.id, entries.size());
             entries.append(std::move(entry));
+        }
+
+        // The media of all listed entries in one pass over the table in rowid order, which is the
+        // order they were inserted in. Scanning the table beats looking up each entry's rows, and
+        // beats letting SQLite sort the rows of a filtered lookup.
+        QSqlQuery media = run(QStringLiteral("SELECT diary_id, id, type, path, duration_label, captured_at "
+                                             "FROM diary_media ORDER BY rowid ASC"),
+                              {});
+        while (media.next()) {
+            const auto owner = indexById.constFind(media.value(0).toString());
+            if (owner == indexById.constEnd()) {
+                continue;
+            }
+            DiaryMedia item;
+            item.id = media.value(1).toString();
+            item.type = mediaTypeFromName(media.value(2).toString());
+            item.path = media.value(3).toString();
+            const QVariant duration = media.value(4);
+            if (!duration.isNull()) {
+                item.durationLabel = duration.toString();
+            }
+            item.capturedAt = capturedAtFromDb(media.value(5), item.type, item.path);
+            entries[*owner].media.append(std::move(item));
         }
         return entries;
     }
@@ -574,7 +576,9 @@ DiaryDatabase::~DiaryDatabase()
 QList<DiaryEntry> DiaryDatabase::listEntries()
 {
     d->ensureInitialized();
-    return d->listWhere(QStringLiteral("trashed_at IS NULL"), QStringLiteral("created_at DESC"));
+    // "+trashed_at" keeps SQLite from picking the trash index: walking the creation-time index
+    // gives the order without sorting.
+    return d->listWhere(QStringLiteral("+trashed_at IS NULL"), QStringLiteral("created_at DESC"));
 }
 
 QList<DiaryEntry> DiaryDatabase::listTrashedEntries()
