@@ -175,8 +175,8 @@ QFuture<void> AppIconController::apply(std::function<AppIconSelection(const AppI
 {
     const std::optional<AppIconSelection> previous = state().dataOrNull();
     auto storage = m_container.read(appIconStorageProvider);
-    return m_worker->submit([storage, write = std::move(write)] { return write(*storage); })
-        .then(this, [this, previous](QFuture<AppIconSelection> done) {
+    return continueOn(this, m_worker->submit([storage, write = std::move(write)] { return write(*storage); }),
+                      [this, previous](QFuture<AppIconSelection> done) {
             try {
                 AppIconSelection selection = takeResult(done);
                 supersedeBuild();

@@ -101,7 +101,7 @@ private:
             return;
         }
         // A continuation that takes the future runs on success and on failure alike.
-        loaded.then(this, [this, generation](QFuture<T> done) {
+        continueOn(this, loaded, [this, generation](QFuture<T> done) {
             if (generation != m_generation) {
                 return;
             }

@@ -49,10 +49,14 @@ protected:
         } catch (...) {
             written = failedFuture<void>(AppException::current());
         }
-        return written.onFailed(this, [this, restore](const AppException& error) {
-            this->setError(error);
-            this->setData(*restore);
-            throw error;
+        return continueOn(this, written, [this, restore](QFuture<void> done) {
+            try {
+                takeResult(done);
+            } catch (const AppException& error) {
+                this->setError(error);
+                this->setData(*restore);
+                throw;
+            }
         });
     }
 

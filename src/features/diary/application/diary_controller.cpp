@@ -49,9 +49,7 @@ QFuture<Result> RepositoryListController<Item>::mutate(std::function<Outcome<Res
     this->supersedeBuild();
     this->setLoading();
     std::shared_ptr<DiaryRepository> repository = m_container.read(diaryRepositoryProvider);
-    return worker()
-        ->submit([repository, job = std::move(job)] { return job(*repository); })
-        .then(this,
+    return continueOn(this, worker()->submit([repository, job = std::move(job)] { return job(*repository); }),
               [this, afterSuccess = std::move(afterSuccess)](QFuture<Outcome<Result>> done) {
                   try {
                       Outcome<Result> outcome = takeResult(done);
@@ -120,8 +118,7 @@ QFuture<void> DiaryController::moveEntryToTrash(const DiaryEntry& entry)
     std::shared_ptr<DiaryRepository> repository = container().read(diaryRepositoryProvider);
     std::shared_ptr<LocalStorageService> storage = container().read(localStorageServiceProvider);
     std::shared_ptr<const Clock> clock = container().read(clockProvider);
-    return worker()
-        ->submit([entry, repository, storage, clock]() -> Result {
+    QFuture<Result> moved = worker()->submit([entry, repository, storage, clock]() -> Result {
             QList<MediaFileMove> moves;
             try {
                 moves = storage->moveMediaFilesToTrash(entry.media);
@@ -145,8 +142,8 @@ QFuture<void> DiaryController::moveEntryToTrash(const DiaryEntry& entry)
                 throw error;
             }
             return Result{std::nullopt, repository->listEntries()};
-        })
-        .then(this, [this, before](QFuture<Result> done) {
+        });
+    return continueOn(this, moved, [this, before](QFuture<Result> done) {
             Result result;
             try {
                 result = takeResult(done);
@@ -205,12 +202,16 @@ QFuture<void> TrashDiaryController::restoreEntries(const DiaryEntryList& entries
             return Outcome<Nothing>{Nothing{}, repository.listTrashedEntries()};
         },
         [this] { tellToReload(diaryControllerProvider); });
-    return done.then([](Nothing) {}).onFailed(this, [this, restoredAny](const AppException& error) {
-        // Entries restored before the failure are live now; the live list should show them.
-        if (*restoredAny) {
-            tellToReload(diaryControllerProvider);
+    return continueOn(this, done, [this, restoredAny](QFuture<Nothing> finished) {
+        try {
+            takeResult(finished);
+        } catch (const AppException&) {
+            // Entries restored before the failure are live now; the live list should show them.
+            if (*restoredAny) {
+                tellToReload(diaryControllerProvider);
+            }
+            throw;
         }
-        throw error;
     });
 }
 

@@ -198,10 +198,10 @@ QFuture<DiaryAiResult> DiaryAiService::analyzeEntry(const DiaryEntry& entry, boo
     const auto ready = [](DiaryAiResult result) {
         return QtFuture::makeReadyFuture(std::move(result));
     };
-    return resolveConfig()
-        .then(this,
+    return continueOn(this, resolveConfig(),
               [this, ready, entry, emotionalCompanion, problemSuggestion,
-               chinese](const DiaryAiProviderConfig& stored) -> QFuture<DiaryAiResult> {
+               chinese](QFuture<DiaryAiProviderConfig> resolved) -> QFuture<DiaryAiResult> {
+                  const DiaryAiProviderConfig stored = takeResult(resolved);
                   const DiaryAiProviderConfig config = withEnvironmentFallbacks(stored, m_fallbackKeys);
                   const std::optional<QString> apiKey = config.normalizedApiKey();
                   const std::optional<QString> requestUrl = resolveRequestUrl(config.normalizedBaseUrl());

@@ -140,31 +140,34 @@ QFuture<void> PasswordSettingsController::publishAndWrite(const PasswordSettings
     supersedeBuild();
     setData(next);
     auto storage = m_container.read(passwordSettingsStorageProvider);
-    return m_container.read(storageWorkerProvider)
-        ->submit([storage, next] { storage->write(next); })
-        .onFailed(this, [this, remembered](const AppException& error) {
-            setError(error);
-            setData(remembered);
-            throw error;
-        });
+    return continueOn(this, m_container.read(storageWorkerProvider)->submit([storage, next] { storage->write(next); }),
+                      [this, remembered](QFuture<void> done) {
+                          try {
+                              takeResult(done);
+                          } catch (const AppException& error) {
+                              setError(error);
+                              setData(remembered);
+                              throw;
+                          }
+                      });
 }
 
 QFuture<void> PasswordSettingsController::setPassword(const QString& passcode)
 {
-    return currentValue()
-        .then(this,
-              [this, passcode](PasswordSettingsState remembered) {
-                  const PasswordHashData hashed = hashPassword(passcode);
-                  return publishAndWrite(remembered, PasswordSettingsState{true, hashed.salt, hashed.hash});
-              })
+    return continueOn(this, currentValue(),
+                      [this, passcode](QFuture<PasswordSettingsState> current) {
+                          const PasswordSettingsState remembered = takeResult(current);
+                          const PasswordHashData hashed = hashPassword(passcode);
+                          return publishAndWrite(remembered, PasswordSettingsState{true, hashed.salt, hashed.hash});
+                      })
         .unwrap();
 }
 
 QFuture<void> PasswordSettingsController::changePassword(const QString& current, const QString& passcode)
 {
-    return currentValue()
-        .then(this,
-              [this, current, passcode](PasswordSettingsState remembered) {
+    return continueOn(this, currentValue(),
+                      [this, current, passcode](QFuture<PasswordSettingsState> value) {
+                  const PasswordSettingsState remembered = takeResult(value);
                   if (remembered.hasPassword() && !verifyPassword(current, remembered)) {
                       throw PasswordSettingsException(PasswordSettingsFailure::invalidCurrentPassword);
                   }
@@ -176,11 +179,10 @@ QFuture<void> PasswordSettingsController::changePassword(const QString& current,
 
 QFuture<void> PasswordSettingsController::disablePassword()
 {
-    return currentValue()
-        .then(this,
-              [this](PasswordSettingsState remembered) {
-                  return publishAndWrite(remembered, PasswordSettingsState::disabled());
-              })
+    return continueOn(this, currentValue(),
+                      [this](QFuture<PasswordSettingsState> current) {
+                          return publishAndWrite(takeResult(current), PasswordSettingsState::disabled());
+                      })
         .unwrap();
 }
 
@@ -200,16 +202,18 @@ QFuture<bool> StartupUnlockSessionController::build()
 QFuture<bool> StartupUnlockSessionController::unlock(const QString& passcode)
 {
     auto storage = m_container.read(passwordSettingsStorageProvider);
-    return m_container.read(storageWorkerProvider)
+    QFuture<bool> checked = m_container.read(storageWorkerProvider)
         ->submit([storage, passcode] {
             const PasswordSettingsState stored = storage->read();
             return stored.hasPassword() ? verifyPassword(passcode, stored) : true;
         })
-        .then(this, [this](bool unlocked) {
-            supersedeBuild();
-            setData(unlocked);
-            return unlocked;
-        });
+        ;
+    return continueOn(this, checked, [this](QFuture<bool> done) {
+        const bool unlocked = takeResult(done);
+        supersedeBuild();
+        setData(unlocked);
+        return unlocked;
+    });
 }
 
 void StartupUnlockSessionController::keepUnlocked()
