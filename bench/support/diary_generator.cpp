@@ -16,19 +16,6 @@ const QStringList tagPool{QStringLiteral("#work"),   QStringLiteral("#family"), 
                           QStringLiteral("#travel"), QStringLiteral("#health"), QStringLiteral("#reading"),
                           QStringLiteral("#music"),  QStringLiteral("#随想")};
 
-QString folderFor(MediaType type)
-{
-    switch (type) {
-    case MediaType::audio:
-        return QStringLiteral("audio");
-    case MediaType::video:
-        return QStringLiteral("video");
-    case MediaType::image:
-        break;
-    }
-    return QStringLiteral("images");
-}
-
 QString extensionFor(MediaType type)
 {
     switch (type) {
@@ -105,7 +92,7 @@ QList<DiaryEntry> generateDiary(DiaryDatabase& database, const DiaryGeneratorOpt
             media.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
             media.type = type;
             const QString base = options.mediaFolder.isEmpty() ? QStringLiteral("/bench/media") : options.mediaFolder;
-            media.path = QDir(base).filePath(folderFor(type) + QStringLiteral("/") + media.id + extensionFor(type));
+            media.path = QDir(base).filePath(mediaFolderName(type) + QStringLiteral("/") + media.id + extensionFor(type));
             if (type != MediaType::image) {
                 media.durationLabel = QStringLiteral("00:%1").arg(10 + m, 2, 10, QLatin1Char('0'));
             }

@@ -94,13 +94,8 @@ QString LocalStorageService::directoryForType(MediaType type, bool trash)
 
 QString LocalStorageService::relativeMediaFolder(MediaType type, bool trash)
 {
-    QString kind = QStringLiteral("images");
-    if (type == MediaType::audio) {
-        kind = QStringLiteral("audio");
-    } else if (type == MediaType::video) {
-        kind = QStringLiteral("video");
-    }
-    return QStringLiteral("user_data/") + (trash ? QStringLiteral("trash/") : QStringLiteral("diary/")) + kind;
+    return QStringLiteral("user_data/") + (trash ? QStringLiteral("trash/") : QStringLiteral("diary/")) +
+           mediaFolderName(type);
 }
 
 QString LocalStorageService::lowerCaseExtension(const QString& path)

@@ -22,6 +22,11 @@ QString mediaTypeName(MediaType type)
     return QStringLiteral("image");
 }
 
+QString mediaFolderName(MediaType type)
+{
+    return type == MediaType::image ? QStringLiteral("images") : mediaTypeName(type);
+}
+
 MediaType mediaTypeFromName(const QString& name)
 {
     if (name == u"audio") {

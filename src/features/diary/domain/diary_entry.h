@@ -15,6 +15,8 @@ enum class MediaType { image, audio, video };
 
 /// The stored name of a media type ("image", "audio", "video").
 QString mediaTypeName(MediaType type);
+/// The name of a type's media folder: "images", "audio" or "video".
+QString mediaFolderName(MediaType type);
 /// Reads a stored name; anything unrecognised reads as image.
 MediaType mediaTypeFromName(const QString& name);
 

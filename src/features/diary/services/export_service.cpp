@@ -15,19 +15,6 @@ const Provider<DiaryExportService> diaryExportServiceProvider(
 
 namespace {
 
-QString subfolderFor(MediaType type)
-{
-    switch (type) {
-    case MediaType::audio:
-        return QStringLiteral("audio");
-    case MediaType::video:
-        return QStringLiteral("video");
-    case MediaType::image:
-        break;
-    }
-    return QStringLiteral("images");
-}
-
 QString displayTitle(const DiaryEntry& entry, const AppStrings& strings)
 {
     const QString title = entry.title.trimmed();
@@ -105,7 +92,7 @@ QList<ExportedMediaFile> DiaryExportService::copyMediaFiles(const QString& expor
         if (!source.isFile()) {
             continue;
         }
-        const QString subfolder = QStringLiteral("media/") + subfolderFor(item.type);
+        const QString subfolder = QStringLiteral("media/") + mediaFolderName(item.type);
         if (!QDir().mkpath(folder.filePath(subfolder))) {
             throw AppException(QStringLiteral("Cannot create directory, path = '%1'").arg(folder.filePath(subfolder)));
         }

@@ -29,19 +29,6 @@ namespace {
 const QString stagingPrefix = QStringLiteral("_import_staging_");
 const QString backupPrefix = QStringLiteral("_import_backup_");
 
-QString typeFolder(MediaType type)
-{
-    switch (type) {
-    case MediaType::audio:
-        return QStringLiteral("audio");
-    case MediaType::video:
-        return QStringLiteral("video");
-    case MediaType::image:
-        break;
-    }
-    return QStringLiteral("images");
-}
-
 Json optionalTextJson(const std::optional<QString>& text)
 {
     return text ? json::fromString(*text) : Json(nullptr);
@@ -321,7 +308,7 @@ MigrationExportResult DiaryMigrationService::exportPackage(const QList<DiaryEntr
             if (!info.isFile()) {
                 continue;
             }
-            const QString folder = QStringLiteral("media/") + status + u'/' + typeFolder(media.type);
+            const QString folder = QStringLiteral("media/") + status + u'/' + mediaFolderName(media.type);
             const QString name = exportNames::uniqueFileName(info.fileName(), usedPaths, folder);
             const QString relativePath = folder + u'/' + name;
             if (!createdFolders.contains(folder)) {
