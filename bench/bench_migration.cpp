@@ -26,10 +26,8 @@ void print(const char* name, double value)
     std::fflush(stdout);
 }
 
-void dropCaches()
+void flush()
 {
-    // Each timed step reads what the previous one wrote; keep the page cache as it is so all
-    // three runs see the same conditions, but make sure earlier writes are on disk.
     QProcess::execute(QStringLiteral("sync"), {});
 }
 
@@ -43,9 +41,7 @@ int main(int argc, char* argv[])
 
     QTemporaryDir work(QDir::current().filePath(QStringLiteral("bench-migration-XXXXXX")));
     const QString sourceDocuments = QDir(work.path()).filePath(QStringLiteral("source"));
-    const QString targetDocuments = QDir(work.path()).filePath(QStringLiteral("target"));
     auto source = std::make_shared<FixedDocumentsFolder>(sourceDocuments);
-    auto target = std::make_shared<FixedDocumentsFolder>(targetDocuments);
     auto clock = std::make_shared<SystemClock>();
 
     DiaryDatabase sourceDb(source, clock);
@@ -60,43 +56,68 @@ int main(int argc, char* argv[])
     generateDiary(sourceDb, options);
     print("generate_s", double(timer.elapsed()) / 1000.0);
     print("media_mb", double(options.mediaBytes * entries * options.mediaPerEntry) / 1e6);
-    dropCaches();
 
-    timer.restart();
-    const int copyExit = QProcess::execute(
-        QStringLiteral("cp"), {QStringLiteral("-r"), dataRoot::mediaBaseDirectory(*source),
-                               QDir(work.path()).filePath(QStringLiteral("copy"))});
-    const double copySeconds = double(timer.elapsed()) / 1000.0;
-    if (copyExit != 0) {
-        qFatal("cp failed");
-    }
-    // The import flushes its files to disk before it swaps the data root in; the fair
-    // comparison for it is a copy that is flushed too.
-    timer.restart();
-    QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), dataRoot::mediaBaseDirectory(*source),
-                                            QDir(work.path()).filePath(QStringLiteral("copy2"))});
-    QProcess::execute(QStringLiteral("sync"), {});
-    const double copySyncSeconds = double(timer.elapsed()) / 1000.0;
-    dropCaches();
-
+    // Each figure is the median of several rounds; everything written by one step is flushed and
+    // removed before the next, so that no step pays for another's write-back.
+    const int rounds = 3;
+    QList<double> copyTimes;
+    QList<double> copySyncTimes;
+    QList<double> exportTimes;
+    QList<double> importTimes;
     DiaryMigrationService exporter(source, clock);
-    timer.restart();
-    const MigrationExportResult exported =
-        exporter.exportPackage(sourceDb.listEntries(), QDir(work.path()).filePath(QStringLiteral("packages")),
-                               sourceDb.listMoodLibrary(), sourceDb.listTagLibrary(), sourceDb.listTrashedEntries());
-    const double exportSeconds = double(timer.elapsed()) / 1000.0;
-    dropCaches();
+    for (int round = 0; round < rounds; ++round) {
+        const QString copy = QDir(work.path()).filePath(QStringLiteral("copy"));
+        flush();
+        timer.restart();
+        if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), dataRoot::mediaBaseDirectory(*source), copy}) != 0) {
+            qFatal("cp failed");
+        }
+        copyTimes.append(double(timer.elapsed()) / 1000.0);
+        QProcess::execute(QStringLiteral("sync"), {});
+        // The import flushes its files to disk before it swaps the data root in; the fair
+        // comparison for it is a copy that is flushed too.
+        copySyncTimes.append(double(timer.elapsed()) / 1000.0);
+        QDir(copy).removeRecursively();
 
-    DiaryDatabase targetDb(target, clock);
-    targetDb.listEntries();
-    LocalStorageService storage(target);
-    DiaryMigrationService importer(target, clock);
-    timer.restart();
-    const MigrationImportResult imported = importer.importPackage(targetDb, exported.packagePath, storage);
-    const double importSeconds = double(timer.elapsed()) / 1000.0;
-    if (imported.entryCount != entries) {
-        qFatal("imported %d entries", imported.entryCount);
+        const QString packages = QDir(work.path()).filePath(QStringLiteral("packages"));
+        flush();
+        timer.restart();
+        const MigrationExportResult exported = exporter.exportPackage(
+            sourceDb.listEntries(), packages, sourceDb.listMoodLibrary(), sourceDb.listTagLibrary(),
+            sourceDb.listTrashedEntries());
+        exportTimes.append(double(timer.elapsed()) / 1000.0);
+
+        const QString targetDocuments = QDir(work.path()).filePath(QStringLiteral("target"));
+        auto target = std::make_shared<FixedDocumentsFolder>(targetDocuments);
+        DiaryDatabase targetDb(target, clock);
+        targetDb.listEntries();
+        LocalStorageService storage(target);
+        DiaryMigrationService importer(target, clock);
+        flush();
+        timer.restart();
+        QList<QPair<int, qint64>> stages;
+        const MigrationImportResult imported =
+            importer.importPackage(targetDb, exported.packagePath, storage, [&](const MigrationProgress& progress) {
+                if (stages.isEmpty() || stages.last().first != int(progress.stage)) {
+                    stages.append({int(progress.stage), timer.elapsed()});
+                }
+            });
+        if (qEnvironmentVariableIsSet("BENCH_STAGES")) {
+            for (const auto& [stage, at] : stages) {
+                std::printf("  stage %d at %lld ms\n", stage, qlonglong(at));
+            }
+        }
+        importTimes.append(double(timer.elapsed()) / 1000.0);
+        if (imported.entryCount != entries) {
+            qFatal("imported %d entries", imported.entryCount);
+        }
+        QDir(packages).removeRecursively();
+        QDir(targetDocuments).removeRecursively();
     }
+    const double copySeconds = median(copyTimes);
+    const double copySyncSeconds = median(copySyncTimes);
+    const double exportSeconds = median(exportTimes);
+    const double importSeconds = median(importTimes);
 
     print("entries", entries);
     print("cp_r_s", copySeconds);

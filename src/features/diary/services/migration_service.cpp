@@ -421,30 +421,64 @@ MigrationManifest DiaryMigrationService::readManifest(const QString& packageFold
     return manifest;
 }
 
+namespace {
+
+/// Resolves a manifest's relative paths inside one package. The real (link-free) path of each
+/// folder is worked out once, since a package holds thousands of files in a handful of folders.
+class PackageFiles {
+public:
+    explicit PackageFiles(const QString& packageFolder)
+        : m_folder(packageFolder)
+        , m_base(QFileInfo(packageFolder).canonicalFilePath())
+    {
+    }
+
+    std::optional<QString> resolve(const QString& relativePath)
+    {
+        static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+        static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+        if (m_base.isEmpty() || relativePath.isEmpty() || QDir::isAbsolutePath(relativePath) ||
+            relativePath.startsWith(u'/') || relativePath.startsWith(u'\\') || drive.match(relativePath).hasMatch()) {
+            return std::nullopt;
+        }
+        const QStringList segments = relativePath.split(separators, Qt::SkipEmptyParts);
+        if (segments.isEmpty() || segments.contains(QStringLiteral(".."))) {
+            return std::nullopt;
+        }
+        const QFileInfo file(QDir(m_folder).filePath(segments.join(u'/')));
+        if (!file.isFile()) {
+            return std::nullopt;
+        }
+        // A link inside the package may point anywhere; only files that really lie inside count.
+        const QString realPath = file.isSymLink() ? file.canonicalFilePath()
+                                                  : realFolder(file.absolutePath()) + u'/' + file.fileName();
+        if (!realPath.startsWith(m_base + u'/')) {
+            return std::nullopt;
+        }
+        return file.absoluteFilePath();
+    }
+
+private:
+    QString realFolder(const QString& folder)
+    {
+        auto it = m_realFolders.constFind(folder);
+        if (it == m_realFolders.constEnd()) {
+            it = m_realFolders.insert(folder, QFileInfo(folder).canonicalFilePath());
+        }
+        return *it;
+    }
+
+    QString m_folder;
+    QString m_base;
+    QHash<QString, QString> m_realFolders;
+};
+
+} // namespace
+
 std::optional<QString> DiaryMigrationService::resolvePackageFile(const QString& packageFolder,
                                                                  const QString& relativePath)
 {
-    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
-    if (relativePath.isEmpty() || QDir::isAbsolutePath(relativePath) || relativePath.startsWith(u'/') ||
-        relativePath.startsWith(u'\\') || drive.match(relativePath).hasMatch()) {
-        return std::nullopt;
-    }
-    const QStringList segments = relativePath.split(separators, Qt::SkipEmptyParts);
-    if (segments.isEmpty() || segments.contains(QStringLiteral(".."))) {
-        return std::nullopt;
-    }
-    const QFileInfo file(QDir(packageFolder).filePath(segments.join(u'/')));
-    if (!file.isFile()) {
-        return std::nullopt;
-    }
-    // A link inside the package may point anywhere; only files that really lie inside count.
-    const QString base = QFileInfo(packageFolder).canonicalFilePath();
-    const QString target = file.canonicalFilePath();
-    if (base.isEmpty() || !target.startsWith(base + u'/')) {
-        return std::nullopt;
-    }
-    return file.absoluteFilePath();
+    return PackageFiles(packageFolder).resolve(relativePath);
 }
 
 MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDatabase, const QString& packageFolder,
@@ -464,11 +498,12 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
 
     // Resolve every source first: a missing file fails the import before anything is copied.
     MigrationProgress state;
+    PackageFiles packageFiles(packageFolder);
     QList<QList<QString>> sources;
     for (const MigrationManifest::Entry& item : std::as_const(manifest.entries)) {
         QList<QString> entrySources;
         for (const MigrationManifest::Media& media : item.media) {
-            const std::optional<QString> source = resolvePackageFile(packageFolder, media.relativePath);
+            const std::optional<QString> source = packageFiles.resolve(media.relativePath);
             if (!source) {
                 throw AppException(QStringLiteral("Missing media file in migration package: ") +
                                    QDir(packageFolder).filePath(media.relativePath));
