@@ -48,69 +48,6 @@ int textWidth(const QFont& font, const QString& text)
     return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
 }
 
-/// The leading piece of a control's content row: the icon, an activity indicator or some text.
-struct LeadingContent {
-    enum class Kind { none, icon, spinner, text } kind = Kind::none;
-    QString iconName;
-    qreal spinnerAngle = 0;
-    QString text;
-    QFont textFont;
-    int size = 0;
-};
-
-/// Draws the leading piece and the label as one row centred in the box, the label elided to
-/// what is left of the box's width.
-void drawContentRow(QPainter& painter, const QWidget* widget, const QRect& box, const LeadingContent& leading,
-                       int spacing, const QString& label, const QFont& labelFont, const QColor& color)
-{
-    const QFontMetricsF metrics(labelFont);
-    int leadingWidth = 0;
-    if (leading.kind == LeadingContent::Kind::text) {
-        leadingWidth = textWidth(leading.textFont, leading.text);
-    } else if (leading.kind != LeadingContent::Kind::none) {
-        leadingWidth = leading.size;
-    }
-    const int gap = leading.kind == LeadingContent::Kind::none ? 0 : spacing;
-    const QString shown = metrics.elidedText(label, Qt::ElideRight, std::max(0, box.width() - leadingWidth - gap));
-    const int rowWidth = leadingWidth + gap + textWidth(labelFont, shown);
-    int x = box.left() + std::max(0, (box.width() - rowWidth) / 2);
-    const int centreY = box.top() + box.height() / 2;
-
-    switch (leading.kind) {
-    case LeadingContent::Kind::none:
-        break;
-    case LeadingContent::Kind::icon:
-        painter.drawPixmap(x, centreY - leading.size / 2, materialIcon(leading.iconName, color, leading.size, widget));
-        break;
-    case LeadingContent::Kind::spinner: {
-        painter.save();
-        QPen pen(color, 2.0);
-        pen.setCapStyle(Qt::RoundCap);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        const QRectF arc(x + 2.0, centreY - leading.size / 2.0 + 2.0, leading.size - 4.0, leading.size - 4.0);
-        // Qt angles are in 1/16 degree and turn counter-clockwise; the arc spins clockwise.
-        painter.drawArc(arc, qRound(-leading.spinnerAngle * 16), 270 * 16);
-        painter.restore();
-        break;
-    }
-    case LeadingContent::Kind::text: {
-        painter.save();
-        painter.setFont(leading.textFont);
-        painter.setPen(color);
-        painter.drawText(QRect(x, box.top(), leadingWidth, box.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                         leading.text);
-        painter.restore();
-        break;
-    }
-    }
-    x += leadingWidth + gap;
-    painter.setFont(labelFont);
-    painter.setPen(color);
-    painter.drawText(QRect(x, box.top(), box.right() + 1 - x, box.height()),
-                     Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
-}
-
 /// Fills the shape, lays the hover or press layer over it and strokes its 1-wide border.
 void drawControlBox(QPainter& painter, const QRectF& bounds, qreal radius, const KitControlLook& look,
                     const QColor& stateLayer)
@@ -194,28 +131,19 @@ KitControlLook kitPillLook(const DiaryTheme& theme, bool selected)
             colorAt(s.outlineVariant, theme.pick(0.42, 0.28)), 600};
 }
 
-// KitActionButton
+// KitPressable
 
-KitActionButton::KitActionButton(const QString& label, KitActionButtonVariant variant, QWidget* parent)
+KitPressable::KitPressable(const QString& label, const QMargins& insets, QWidget* parent)
     : QAbstractButton(parent)
-    , m_variant(variant)
+    , m_insets(insets)
 {
-    setObjectName(QStringLiteral("kit-action-button"));
     setText(label);
-    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this, &KitActionButton::runAction);
-
-    m_spinner.setStartValue(0.0);
-    m_spinner.setEndValue(360.0);
-    m_spinner.setDuration(900);
-    m_spinner.setLoopCount(-1);
-    connect(&m_spinner, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    updateEnabled();
+    connect(this, &QAbstractButton::clicked, this, &KitPressable::runAction);
 }
 
-void KitActionButton::setLabel(const QString& label)
+void KitPressable::setLabel(const QString& label)
 {
     if (label == text()) {
         return;
@@ -224,13 +152,7 @@ void KitActionButton::setLabel(const QString& label)
     updateGeometry();
 }
 
-void KitActionButton::setOnPressed(std::function<void()> action)
-{
-    m_onPressed = std::move(action);
-    updateEnabled();
-}
-
-void KitActionButton::setIconName(const QString& name)
+void KitPressable::setIconName(const QString& name)
 {
     if (name == m_iconName) {
         return;
@@ -238,6 +160,167 @@ void KitActionButton::setIconName(const QString& name)
     m_iconName = name;
     updateGeometry();
     update();
+}
+
+void KitPressable::setInsets(const QMargins& insets)
+{
+    m_insets = insets;
+    updateGeometry();
+    update();
+}
+
+void KitPressable::storeOnPressed(std::function<void()> action)
+{
+    m_onPressed = std::move(action);
+    update();
+}
+
+int KitPressable::leadingWidth(const Leading& piece) const
+{
+    switch (piece.kind) {
+    case Leading::Kind::none:
+        return 0;
+    case Leading::Kind::text:
+        return textWidth(piece.font, piece.text) + contentSpacing;
+    case Leading::Kind::icon:
+    case Leading::Kind::spinner:
+        break;
+    }
+    return piece.size + contentSpacing;
+}
+
+QString KitPressable::displayedLabel() const
+{
+    const int available = width() - m_insets.left() - m_insets.right() - leadingWidth(leading());
+    return QFontMetricsF(labelFont()).elidedText(text(), Qt::ElideRight, std::max(0, available));
+}
+
+QSize KitPressable::sizeHint() const
+{
+    const Leading piece = leading();
+    const QFont font = labelFont();
+    int contentHeight = QFontMetrics(font).height();
+    if (piece.kind == Leading::Kind::text) {
+        contentHeight = std::max(contentHeight, QFontMetrics(piece.font).height());
+    } else if (piece.kind != Leading::Kind::none) {
+        contentHeight = std::max(contentHeight, piece.size);
+    }
+    return {m_insets.left() + leadingWidth(piece) + textWidth(font, text()) + m_insets.right(),
+            m_insets.top() + contentHeight + m_insets.bottom()};
+}
+
+QSize KitPressable::minimumSizeHint() const
+{
+    const int labelWidth = text().isEmpty() ? 0 : textWidth(labelFont(), ellipsis);
+    return {m_insets.left() + leadingWidth(leading()) + labelWidth + m_insets.right(), sizeHint().height()};
+}
+
+void KitPressable::paintContent(QPainter& painter, const QColor& color) const
+{
+    const QRect box = rect().marginsRemoved(m_insets);
+    const Leading piece = leading();
+    const QFont font = labelFont();
+    const int leadWidth = leadingWidth(piece);
+    const QString shown = QFontMetricsF(font).elidedText(text(), Qt::ElideRight, std::max(0, box.width() - leadWidth));
+    const int rowWidth = leadWidth + textWidth(font, shown);
+    int x = box.left() + std::max(0, (box.width() - rowWidth) / 2);
+    const int centreY = box.top() + box.height() / 2;
+
+    switch (piece.kind) {
+    case Leading::Kind::none:
+        break;
+    case Leading::Kind::icon:
+        painter.drawPixmap(x, centreY - piece.size / 2, materialIcon(m_iconName, color, piece.size, this));
+        break;
+    case Leading::Kind::spinner: {
+        painter.save();
+        QPen pen(color, 2.0);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const QRectF arc(x + 2.0, centreY - piece.size / 2.0 + 2.0, piece.size - 4.0, piece.size - 4.0);
+        // Qt angles are in 1/16 degree and turn counter-clockwise; the arc spins clockwise.
+        painter.drawArc(arc, qRound(-piece.spinnerAngle * 16), 270 * 16);
+        painter.restore();
+        break;
+    }
+    case Leading::Kind::text:
+        painter.setFont(piece.font);
+        painter.setPen(color);
+        painter.drawText(QRect(x, box.top(), leadWidth, box.height()), Qt::AlignVCenter | Qt::AlignLeft, piece.text);
+        break;
+    }
+    x += leadWidth;
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QRect(x, box.top(), box.right() + 1 - x, box.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
+}
+
+bool KitPressable::event(QEvent* event)
+{
+    if (isHoverChange(event->type())) {
+        update();
+    }
+    return QAbstractButton::event(event);
+}
+
+void KitPressable::changeEvent(QEvent* event)
+{
+    QAbstractButton::changeEvent(event);
+    if (isThemeChange(event->type())) {
+        // Sizes follow the theme's text styles, colours are read when painting.
+        updateGeometry();
+        update();
+    }
+}
+
+void KitPressable::keyPressEvent(QKeyEvent* event)
+{
+    if (isActivationKey(event)) {
+        click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void KitPressable::focusInEvent(QFocusEvent* event)
+{
+    m_keyboardFocus = isKeyboardFocusReason(event->reason());
+    QAbstractButton::focusInEvent(event);
+}
+
+void KitPressable::runAction()
+{
+    if (!m_onPressed || !isEnabled()) {
+        return;
+    }
+    // A copy: the action may replace the control's action or delete the control.
+    const std::function<void()> action = m_onPressed;
+    action();
+}
+
+// KitActionButton
+
+KitActionButton::KitActionButton(const QString& label, KitActionButtonVariant variant, QWidget* parent)
+    : KitPressable(label, QMargins(16, 12, 16, 12), parent)
+    , m_variant(variant)
+{
+    setObjectName(QStringLiteral("kit-action-button"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_spinner.setStartValue(0.0);
+    m_spinner.setEndValue(360.0);
+    m_spinner.setDuration(900);
+    m_spinner.setLoopCount(-1);
+    connect(&m_spinner, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    updateEnabled();
+}
+
+void KitActionButton::setOnPressed(std::function<void()> action)
+{
+    storeOnPressed(std::move(action));
+    updateEnabled();
 }
 
 void KitActionButton::setLoading(bool loading)
@@ -277,22 +360,9 @@ void KitActionButton::setMinHeight(int height)
     updateGeometry();
 }
 
-void KitActionButton::setInsets(const QMargins& insets)
-{
-    m_insets = insets;
-    updateGeometry();
-    update();
-}
-
 KitControlLook KitActionButton::look() const
 {
     return kitActionButtonLook(appliedDiaryTheme(), m_variant, m_danger);
-}
-
-QString KitActionButton::displayedLabel() const
-{
-    const int available = width() - m_insets.left() - m_insets.right() - leadingWidth();
-    return QFontMetricsF(labelFont()).elidedText(text(), Qt::ElideRight, std::max(0, available));
 }
 
 QFont KitActionButton::labelFont() const
@@ -300,31 +370,28 @@ QFont KitActionButton::labelFont() const
     return appliedDiaryTheme().text.labelLarge.withWeight(700).font(font());
 }
 
-int KitActionButton::leadingWidth() const
+KitPressable::Leading KitActionButton::leading() const
 {
-    return m_loading || !m_iconName.isEmpty() ? iconSize + iconSpacing : 0;
+    Leading piece;
+    piece.size = iconSize;
+    if (m_loading) {
+        piece.kind = Leading::Kind::spinner;
+        piece.spinnerAngle = m_spinner.currentValue().toReal();
+    } else if (!iconName().isEmpty()) {
+        piece.kind = Leading::Kind::icon;
+    }
+    return piece;
 }
 
 QSize KitActionButton::sizeHint() const
 {
-    const QFontMetrics metrics(labelFont());
-    const int contentHeight = std::max(metrics.height(), leadingWidth() > 0 ? int(iconSize) : 0);
-    const int width = m_insets.left() + leadingWidth() + textWidth(labelFont(), text()) + m_insets.right();
-    return {width, std::max(m_minHeight, m_insets.top() + contentHeight + m_insets.bottom())};
+    const QSize content = KitPressable::sizeHint();
+    return {content.width(), std::max(m_minHeight, content.height())};
 }
 
 QSize KitActionButton::minimumSizeHint() const
 {
-    const int labelWidth = text().isEmpty() ? 0 : textWidth(labelFont(), ellipsis);
-    return {m_insets.left() + leadingWidth() + labelWidth + m_insets.right(), sizeHint().height()};
-}
-
-bool KitActionButton::event(QEvent* event)
-{
-    if (isHoverChange(event->type())) {
-        update();
-    }
-    return QAbstractButton::event(event);
+    return {KitPressable::minimumSizeHint().width(), sizeHint().height()};
 }
 
 void KitActionButton::paintEvent(QPaintEvent*)
@@ -334,77 +401,37 @@ void KitActionButton::paintEvent(QPaintEvent*)
     painter.setOpacity(paintOpacity());
     const KitControlLook colors = look();
     drawControlBox(painter, rect(), cornerRadius, colors, stateLayer(this, colors.content));
-    if (hasFocus() && m_keyboardFocus) {
-        drawFocusRing(painter, rect(), cornerRadius,
-                      m_danger ? appliedDiaryTheme().scheme.error : appliedDiaryTheme().scheme.primary);
+    if (hasKeyboardFocus()) {
+        const DiaryColorScheme& scheme = appliedDiaryTheme().scheme;
+        drawFocusRing(painter, rect(), cornerRadius, m_danger ? scheme.error : scheme.primary);
     }
-
-    LeadingContent leading;
-    leading.size = iconSize;
-    if (m_loading) {
-        leading.kind = LeadingContent::Kind::spinner;
-        leading.spinnerAngle = m_spinner.currentValue().toReal();
-    } else if (!m_iconName.isEmpty()) {
-        leading.kind = LeadingContent::Kind::icon;
-        leading.iconName = m_iconName;
-    }
-    drawContentRow(painter, this, rect().marginsRemoved(m_insets), leading, iconSpacing, text(), labelFont(),
-                   colors.content);
+    paintContent(painter, colors.content);
 }
 
 void KitActionButton::changeEvent(QEvent* event)
 {
-    QAbstractButton::changeEvent(event);
-    if (isThemeChange(event->type())) {
-        updateGeometry();
-        update();
-    } else if (event->type() == QEvent::EnabledChange) {
+    KitPressable::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
         setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
         update();
     }
 }
 
-void KitActionButton::keyPressEvent(QKeyEvent* event)
-{
-    if (isActivationKey(event)) {
-        click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void KitActionButton::focusInEvent(QFocusEvent* event)
-{
-    m_keyboardFocus = isKeyboardFocusReason(event->reason());
-    QAbstractButton::focusInEvent(event);
-}
-
 void KitActionButton::showEvent(QShowEvent* event)
 {
-    QAbstractButton::showEvent(event);
+    KitPressable::showEvent(event);
     updateSpinner();
 }
 
 void KitActionButton::hideEvent(QHideEvent* event)
 {
-    QAbstractButton::hideEvent(event);
+    KitPressable::hideEvent(event);
     updateSpinner();
-}
-
-void KitActionButton::runAction()
-{
-    if (!m_onPressed || m_loading) {
-        return;
-    }
-    // A copy: the action may replace the button's action or delete the button.
-    const std::function<void()> action = m_onPressed;
-    action();
 }
 
 void KitActionButton::updateEnabled()
 {
-    setEnabled(m_onPressed && !m_loading);
+    setEnabled(hasOnPressed() && !m_loading);
 }
 
 void KitActionButton::updateSpinner()
@@ -421,30 +448,10 @@ void KitActionButton::updateSpinner()
 // KitPill
 
 KitPill::KitPill(const QString& label, QWidget* parent)
-    : QAbstractButton(parent)
+    : KitPressable(label, QMargins(12, 8, 12, 8), parent)
 {
     setObjectName(QStringLiteral("kit-pill"));
-    setText(label);
-    setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this, &KitPill::runAction);
     setOnPressed({});
-}
-
-void KitPill::setLabel(const QString& label)
-{
-    if (label == text()) {
-        return;
-    }
-    setText(label);
-    updateGeometry();
-}
-
-void KitPill::setIconName(const QString& name)
-{
-    m_iconName = name;
-    updateGeometry();
-    update();
 }
 
 void KitPill::setLeading(const QString& leading)
@@ -456,13 +463,12 @@ void KitPill::setLeading(const QString& leading)
 
 void KitPill::setOnPressed(std::function<void()> action)
 {
-    m_onPressed = std::move(action);
+    storeOnPressed(std::move(action));
     const bool pressable = isPressable();
     // A plain label neither takes focus nor keeps clicks from what lies below it.
     setFocusPolicy(pressable ? Qt::StrongFocus : Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents, !pressable);
     setCursor(pressable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    update();
 }
 
 void KitPill::setSelected(bool selected)
@@ -472,13 +478,6 @@ void KitPill::setSelected(bool selected)
     }
     m_selected = selected;
     // The weight changes with the selection, and with it the width.
-    updateGeometry();
-    update();
-}
-
-void KitPill::setInsets(const QMargins& insets)
-{
-    m_insets = insets;
     updateGeometry();
     update();
 }
@@ -493,44 +492,18 @@ QFont KitPill::labelFont() const
     return appliedDiaryTheme().text.labelLarge.withWeight(look().weight).font(font());
 }
 
-QFont KitPill::leadingFont() const
+KitPressable::Leading KitPill::leading() const
 {
-    return kitEmojiFont(labelFont());
-}
-
-int KitPill::leadingWidth() const
-{
+    Leading piece;
     if (!m_leading.isEmpty()) {
-        return textWidth(leadingFont(), m_leading) + spacing;
+        piece.kind = Leading::Kind::text;
+        piece.text = m_leading;
+        piece.font = kitEmojiFont(labelFont());
+    } else if (!iconName().isEmpty()) {
+        piece.kind = Leading::Kind::icon;
+        piece.size = iconSize;
     }
-    return m_iconName.isEmpty() ? 0 : iconSize + spacing;
-}
-
-QSize KitPill::sizeHint() const
-{
-    const QFontMetrics metrics(labelFont());
-    int contentHeight = metrics.height();
-    if (!m_leading.isEmpty()) {
-        contentHeight = std::max(contentHeight, QFontMetrics(leadingFont()).height());
-    } else if (!m_iconName.isEmpty()) {
-        contentHeight = std::max(contentHeight, int(iconSize));
-    }
-    return {m_insets.left() + leadingWidth() + textWidth(labelFont(), text()) + m_insets.right(),
-            m_insets.top() + contentHeight + m_insets.bottom()};
-}
-
-QSize KitPill::minimumSizeHint() const
-{
-    const int labelWidth = text().isEmpty() ? 0 : textWidth(labelFont(), ellipsis);
-    return {m_insets.left() + leadingWidth() + labelWidth + m_insets.right(), sizeHint().height()};
-}
-
-bool KitPill::event(QEvent* event)
-{
-    if (isHoverChange(event->type())) {
-        update();
-    }
-    return QAbstractButton::event(event);
+    return piece;
 }
 
 void KitPill::paintEvent(QPaintEvent*)
@@ -541,56 +514,10 @@ void KitPill::paintEvent(QPaintEvent*)
     const QColor layer = isPressable() ? stateLayer(this, colors.content) : QColor(Qt::transparent);
     // A stadium: the radius is half the height.
     drawControlBox(painter, rect(), height() / 2.0, colors, layer);
-    if (isPressable() && hasFocus() && m_keyboardFocus) {
+    if (isPressable() && hasKeyboardFocus()) {
         drawFocusRing(painter, rect(), height() / 2.0, appliedDiaryTheme().scheme.primary);
     }
-
-    LeadingContent leading;
-    if (!m_leading.isEmpty()) {
-        leading.kind = LeadingContent::Kind::text;
-        leading.text = m_leading;
-        leading.textFont = leadingFont();
-    } else if (!m_iconName.isEmpty()) {
-        leading.kind = LeadingContent::Kind::icon;
-        leading.iconName = m_iconName;
-        leading.size = iconSize;
-    }
-    drawContentRow(painter, this, rect().marginsRemoved(m_insets), leading, spacing, text(), labelFont(),
-                   colors.content);
-}
-
-void KitPill::changeEvent(QEvent* event)
-{
-    QAbstractButton::changeEvent(event);
-    if (isThemeChange(event->type())) {
-        updateGeometry();
-        update();
-    }
-}
-
-void KitPill::keyPressEvent(QKeyEvent* event)
-{
-    if (isPressable() && isActivationKey(event)) {
-        click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void KitPill::focusInEvent(QFocusEvent* event)
-{
-    m_keyboardFocus = isKeyboardFocusReason(event->reason());
-    QAbstractButton::focusInEvent(event);
-}
-
-void KitPill::runAction()
-{
-    if (!m_onPressed) {
-        return;
-    }
-    const std::function<void()> action = m_onPressed;
-    action();
+    paintContent(painter, colors.content);
 }
 
 // KitConfirmationDialog
