@@ -7,11 +7,13 @@
 #include "app/theme/diary_theme.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -645,7 +647,13 @@ void KitConfirmationDialog::coverParentWindow()
     }
     updateCardWidth();
     if (!m_parentWindow) {
+        // Without a window to dim, just the card, in the middle of the screen.
         adjustSize();
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect placed = geometry();
+            placed.moveCenter(screen->availableGeometry().center());
+            setGeometry(placed);
+        }
     }
 }
 

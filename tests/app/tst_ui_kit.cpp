@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -542,6 +543,26 @@ private Q_SLOTS:
         delete window;
         QTRY_VERIFY(answer.isFinished());
         QCOMPARE(answer.result(), false);
+    }
+
+    void dialogWithoutAWindowIsJustTheCard()
+    {
+        QtModalDialogs dialogs;
+        QFuture<bool> answer = dialogs.confirm(
+            nullptr, {QStringLiteral("Title"), QStringLiteral("Message"), QStringLiteral("Yes"), QStringLiteral("No")});
+        KitConfirmationDialog* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == u"kit-confirmation-dialog" && widget->isVisible()) {
+                dialog = qobject_cast<KitConfirmationDialog*>(widget);
+            }
+        }
+        QVERIFY(dialog);
+        QVERIFY(dialog->isModal());
+        QVERIFY(dialog->width() < 560 + 2 * 40 + 1);
+        QCOMPARE(dialog->geometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(answer.isFinished());
+        QCOMPARE(answer.result(), true);
     }
 
     void dialogCardFollowsTheTheme()
