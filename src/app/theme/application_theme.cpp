@@ -37,6 +37,26 @@ void applyDiaryTheme(const DiaryTheme& theme)
     qApp->setStyleSheet(diaryStyleSheet(theme));
 }
 
+const DiaryTheme& appliedDiaryTheme()
+{
+    if (const DiaryProxyStyle* style = installedDiaryStyle()) {
+        return style->theme();
+    }
+    return buildDiaryTheme(DiaryThemePreset::daylight);
+}
+
+DiaryThemePreset appliedThemePreset()
+{
+    // The presets' themes are built once, so the applied one is recognised by its address.
+    const DiaryTheme* applied = &appliedDiaryTheme();
+    for (DiaryThemePreset preset : allThemePresets()) {
+        if (applied == &buildDiaryTheme(preset)) {
+            return preset;
+        }
+    }
+    return DiaryThemePreset::daylight;
+}
+
 ApplicationThemeSync::ApplicationThemeSync(ProviderContainer& container, QObject* parent)
     : QObject(parent)
     , m_controller(container.read(appThemeControllerProvider))

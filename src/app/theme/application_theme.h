@@ -16,6 +16,13 @@ struct DiaryTheme;
 /// returning to the event loop, so no widget is ever painted in a mix of two themes.
 void applyDiaryTheme(const DiaryTheme& theme);
 
+/// The theme the application is styled in now: the last one applyDiaryTheme applied, daylight
+/// before any. Custom-painted views read it when they paint and repaint on QEvent::StyleChange,
+/// which every restyle delivers to every widget.
+const DiaryTheme& appliedDiaryTheme();
+/// The preset of appliedDiaryTheme(); daylight when the applied theme is not one of the presets'.
+DiaryThemePreset appliedThemePreset();
+
 /// Keeps the application styled in the preset in effect: daylight while the choice loads or
 /// after a failed load, then the loaded or newly set preset, re-applied on every change of
 /// appThemeControllerProvider.

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/platform/pickers.h"
+#include "core/state/provider_container.h"
+
+#include <QFuture>
+
+class QWidget;
+struct KitConfirmationRequest;
+
+/// Everything that asks the user in a window of its own: the confirmation dialog and the file
+/// and folder pickers. Screens go through this service (never a dialog's exec()), so that tests
+/// can answer in advance and nothing ever waits on a real modal loop.
+class ModalDialogs : public FilePickers {
+public:
+    /// Asks for a confirmation over the window of context (which may be null). Finishes with
+    /// true when the user confirms, false otherwise.
+    virtual QFuture<bool> confirm(QWidget* context, const KitConfirmationRequest& request) = 0;
+};
+
+/// The real dialogs: KitConfirmationDialog and Qt's file dialogs, each opened window-modal over
+/// the active window without a nested event loop.
+class QtModalDialogs final : public ModalDialogs {
+public:
+    QFuture<bool> confirm(QWidget* context, const KitConfirmationRequest& request) override;
+    QFuture<std::optional<QString>> pickFile(const QString& title, const FileTypeFilter& filter) override;
+    QFuture<QStringList> pickFiles(const QString& title, const FileTypeFilter& filter) override;
+    QFuture<std::optional<QString>> pickFolder(const QString& title) override;
+};
+
+/// The dialogs of this run. Tests override it with a double that answers in advance.
+extern const Provider<ModalDialogs> modalDialogsProvider;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/modal_dialogs.h"
+#include "app/ui_kit.h"
+
+#include <QList>
+
+#include <deque>
+
+namespace testing {
+
+/// Dialogs that answer from what the test put in before: each call takes the next answer of
+/// its kind, or cancels when there is none. Every call is recorded with what it asked.
+class FakeModalDialogs final : public ModalDialogs {
+public:
+    struct PickerCall {
+        enum class Kind { file, files, folder } kind;
+        QString title;
+        FileTypeFilter filter;
+    };
+
+    void answerConfirmation(bool confirmed) { m_confirmations.push_back(confirmed); }
+    void answerFile(std::optional<QString> path) { m_files.push_back(std::move(path)); }
+    void answerFiles(QStringList paths) { m_fileLists.push_back(std::move(paths)); }
+    void answerFolder(std::optional<QString> path) { m_folders.push_back(std::move(path)); }
+
+    QList<KitConfirmationRequest> confirmationRequests() const { return m_confirmationRequests; }
+    QList<PickerCall> pickerCalls() const { return m_pickerCalls; }
+
+    QFuture<bool> confirm(QWidget* context, const KitConfirmationRequest& request) override;
+    QFuture<std::optional<QString>> pickFile(const QString& title, const FileTypeFilter& filter) override;
+    QFuture<QStringList> pickFiles(const QString& title, const FileTypeFilter& filter) override;
+    QFuture<std::optional<QString>> pickFolder(const QString& title) override;
+
+private:
+    std::deque<bool> m_confirmations;
+    std::deque<std::optional<QString>> m_files;
+    std::deque<QStringList> m_fileLists;
+    std::deque<std::optional<QString>> m_folders;
+    QList<KitConfirmationRequest> m_confirmationRequests;
+    QList<PickerCall> m_pickerCalls;
+};
+
+} // namespace testing
