@@ -61,9 +61,8 @@ QFileDialog* openFileDialog(const QString& title, QFileDialog::FileMode mode, co
 
 } // namespace
 
-QFuture<bool> QtModalDialogs::confirm(QWidget* context, const KitConfirmationRequest& request)
+QFuture<bool> openModalDialog(QDialog* dialog)
 {
-    auto* dialog = new KitConfirmationDialog(request, context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     DialogAnswer<bool> answer;
     QObject::connect(dialog, &QDialog::finished, dialog,
@@ -72,6 +71,11 @@ QFuture<bool> QtModalDialogs::confirm(QWidget* context, const KitConfirmationReq
     // open(), not exec(): the dialog is modal for the user, while the caller returns at once.
     dialog->open();
     return answer.future();
+}
+
+QFuture<bool> QtModalDialogs::confirm(QWidget* context, const KitConfirmationRequest& request)
+{
+    return openModalDialog(new KitConfirmationDialog(request, context ? context->window() : nullptr));
 }
 
 QFuture<std::optional<QString>> QtModalDialogs::pickFile(const QString& title, const FileTypeFilter& filter)

@@ -5,8 +5,14 @@
 
 #include <QFuture>
 
+class QDialog;
 class QWidget;
 struct KitConfirmationRequest;
+
+/// Opens the dialog window-modal and returns at once, without a nested event loop (never exec()).
+/// Finishes with true when the dialog is accepted, and false when it is rejected or destroyed
+/// before it was answered. The dialog deletes itself when it closes.
+QFuture<bool> openModalDialog(QDialog* dialog);
 
 /// Everything that asks the user in a window of its own: the confirmation dialog and the file
 /// and folder pickers. Screens go through this service (never a dialog's exec()), so that tests

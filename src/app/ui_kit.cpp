@@ -133,6 +133,59 @@ KitControlLook kitPillLook(const DiaryTheme& theme, bool selected)
             colorAt(s.outlineVariant, theme.pick(0.42, 0.28)), 600};
 }
 
+void drawKitSpinner(QPainter& painter, const QRectF& box, qreal angle, const QColor& color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, 2.0);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    // Qt angles are in 1/16 degree and turn counter-clockwise; the arc spins clockwise.
+    painter.drawArc(box.adjusted(2.0, 2.0, -2.0, -2.0), qRound(-angle * 16), 270 * 16);
+    painter.restore();
+}
+
+// KitActivityIndicator
+
+KitActivityIndicator::KitActivityIndicator(QWidget* parent, int size)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("kit-activity-indicator"));
+    setFixedSize(size, size);
+    m_spinner.setStartValue(0.0);
+    m_spinner.setEndValue(360.0);
+    m_spinner.setDuration(turnMs);
+    m_spinner.setLoopCount(-1);
+    connect(&m_spinner, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+void KitActivityIndicator::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    drawKitSpinner(painter, rect(), m_spinner.currentValue().toReal(), appliedDiaryTheme().scheme.primary);
+}
+
+void KitActivityIndicator::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (isThemeChange(event->type())) {
+        update();
+    }
+}
+
+void KitActivityIndicator::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_spinner.start();
+}
+
+void KitActivityIndicator::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_spinner.stop();
+}
+
 // KitPressable
 
 KitPressable::KitPressable(const QString& label, const QMargins& insets, QWidget* parent)
@@ -234,18 +287,10 @@ void KitPressable::paintContent(QPainter& painter, const QColor& color) const
     case Leading::Kind::icon:
         painter.drawPixmap(x, centreY - piece.size / 2, materialIcon(m_iconName, color, piece.size, this));
         break;
-    case Leading::Kind::spinner: {
-        painter.save();
-        QPen pen(color, 2.0);
-        pen.setCapStyle(Qt::RoundCap);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        const QRectF arc(x + 2.0, centreY - piece.size / 2.0 + 2.0, piece.size - 4.0, piece.size - 4.0);
-        // Qt angles are in 1/16 degree and turn counter-clockwise; the arc spins clockwise.
-        painter.drawArc(arc, qRound(-piece.spinnerAngle * 16), 270 * 16);
-        painter.restore();
+    case Leading::Kind::spinner:
+        drawKitSpinner(painter, QRectF(x, centreY - piece.size / 2.0, piece.size, piece.size), piece.spinnerAngle,
+                       color);
         break;
-    }
     case Leading::Kind::text:
         painter.setFont(piece.font);
         painter.setPen(color);
@@ -362,6 +407,18 @@ void KitActionButton::setMinHeight(int height)
     updateGeometry();
 }
 
+void KitActionButton::setStadium(bool stadium)
+{
+    m_stadium = stadium;
+    update();
+}
+
+void KitActionButton::setSpinnerInPlaceOfLabel(bool replace)
+{
+    m_spinnerInPlaceOfLabel = replace;
+    update();
+}
+
 KitControlLook KitActionButton::look() const
 {
     return kitActionButtonLook(appliedDiaryTheme(), m_variant, m_danger);
@@ -376,7 +433,8 @@ KitPressable::Leading KitActionButton::leading() const
 {
     Leading piece;
     piece.size = iconSize;
-    if (m_loading) {
+    // With the indicator in place of the label, the row keeps its idle size.
+    if (m_loading && !m_spinnerInPlaceOfLabel) {
         piece.kind = Leading::Kind::spinner;
         piece.spinnerAngle = m_spinner.currentValue().toReal();
     } else if (!iconName().isEmpty()) {
@@ -402,10 +460,17 @@ void KitActionButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(paintOpacity());
     const KitControlLook colors = look();
-    drawControlBox(painter, rect(), cornerRadius, colors, stateLayer(this, colors.content));
+    const qreal radius = m_stadium ? height() / 2.0 : cornerRadius;
+    drawControlBox(painter, rect(), radius, colors, stateLayer(this, colors.content));
     if (hasKeyboardFocus()) {
         const DiaryColorScheme& scheme = appliedDiaryTheme().scheme;
-        drawFocusRing(painter, rect(), cornerRadius, m_danger ? scheme.error : scheme.primary);
+        drawFocusRing(painter, rect(), radius, m_danger ? scheme.error : scheme.primary);
+    }
+    if (m_loading && m_spinnerInPlaceOfLabel) {
+        QRectF box(0, 0, iconSize, iconSize);
+        box.moveCenter(QRectF(rect()).center());
+        drawKitSpinner(painter, box, m_spinner.currentValue().toReal(), colors.content);
+        return;
     }
     paintContent(painter, colors.content);
 }
@@ -522,16 +587,9 @@ void KitPill::paintEvent(QPaintEvent*)
     paintContent(painter, colors.content);
 }
 
-// KitConfirmationDialog
+// KitDialog
 
 namespace {
-
-constexpr int dialogPadding = 24;
-constexpr int dialogMinWidth = 280;
-constexpr int dialogMaxWidth = 560;
-/// Space kept free between the card and the window's edges.
-constexpr int dialogInsetHorizontal = 40;
-constexpr int dialogInsetVertical = 24;
 
 int widestLine(const QLabel* label)
 {
@@ -544,62 +602,22 @@ int widestLine(const QLabel* label)
 
 } // namespace
 
-KitConfirmationDialog::KitConfirmationDialog(const KitConfirmationRequest& request, QWidget* parent)
+KitDialog::KitDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
-    , m_request(request)
     , m_parentWindow(parent ? parent->window() : nullptr)
 {
-    setObjectName(QStringLiteral("kit-confirmation-dialog"));
     setAttribute(Qt::WA_TranslucentBackground);
     setModal(true);
-    setWindowTitle(request.title);
-
     m_card = new QWidget(this);
-    m_card->setObjectName(QStringLiteral("kit-confirmation-card"));
     auto* outer = new QGridLayout(this);
-    outer->setContentsMargins(dialogInsetHorizontal, dialogInsetVertical, dialogInsetHorizontal, dialogInsetVertical);
+    outer->setContentsMargins(insetHorizontal, insetVertical, insetHorizontal, insetVertical);
     outer->addWidget(m_card, 0, 0, Qt::AlignCenter);
-
-    auto* column = new QVBoxLayout(m_card);
-    column->setContentsMargins(dialogPadding, dialogPadding, dialogPadding, dialogPadding);
-    column->setSpacing(0);
-    m_title = new QLabel(request.title, m_card);
-    m_title->setObjectName(QStringLiteral("kit-confirmation-title"));
-    m_title->setWordWrap(true);
-    m_title->setTextFormat(Qt::PlainText);
-    setDiaryTextRole(m_title, DiaryTextRole::titleLarge);
-    column->addWidget(m_title);
-    column->addSpacing(8);
-    m_message = new QLabel(request.message, m_card);
-    m_message->setObjectName(QStringLiteral("kit-confirmation-message"));
-    m_message->setWordWrap(true);
-    m_message->setTextFormat(Qt::PlainText);
-    setDiaryTextRole(m_message, DiaryTextRole::bodyMedium);
-    m_message->setVisible(!request.message.isEmpty());
-    column->addWidget(m_message);
-    column->addSpacing(dialogPadding);
-
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(8);
-    actions->addStretch(1);
-    m_cancel = new KitActionButton(request.cancelLabel, KitActionButtonVariant::plain, m_card);
-    m_cancel->setObjectName(QStringLiteral("kit-confirmation-cancel"));
-    m_cancel->setOnPressed([this] { reject(); });
-    actions->addWidget(m_cancel);
-    m_confirm = new KitActionButton(request.confirmLabel, KitActionButtonVariant::plain, m_card);
-    m_confirm->setObjectName(QStringLiteral("kit-confirmation-confirm"));
-    m_confirm->setDanger(true);
-    m_confirm->setOnPressed([this] { accept(); });
-    actions->addWidget(m_confirm);
-    column->addLayout(actions);
-
     if (m_parentWindow) {
         m_parentWindow->installEventFilter(this);
     }
-    coverParentWindow();
 }
 
-void KitConfirmationDialog::paintEvent(QPaintEvent*)
+void KitDialog::paintEvent(QPaintEvent*)
 {
     const DiaryTheme& theme = appliedDiaryTheme();
     const auto& style = theme.components.dialog;
@@ -617,7 +635,7 @@ void KitConfirmationDialog::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(card, style.radius, style.radius);
 }
 
-void KitConfirmationDialog::changeEvent(QEvent* event)
+void KitDialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
     if (isThemeChange(event->type())) {
@@ -626,13 +644,13 @@ void KitConfirmationDialog::changeEvent(QEvent* event)
     }
 }
 
-void KitConfirmationDialog::showEvent(QShowEvent* event)
+void KitDialog::showEvent(QShowEvent* event)
 {
     coverParentWindow();
     QDialog::showEvent(event);
 }
 
-bool KitConfirmationDialog::eventFilter(QObject* watched, QEvent* event)
+bool KitDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_parentWindow && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         coverParentWindow();
@@ -640,7 +658,7 @@ bool KitConfirmationDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void KitConfirmationDialog::coverParentWindow()
+void KitDialog::coverParentWindow()
 {
     if (m_parentWindow) {
         setGeometry(m_parentWindow->geometry());
@@ -657,19 +675,72 @@ void KitConfirmationDialog::coverParentWindow()
     }
 }
 
-void KitConfirmationDialog::updateCardWidth()
+void KitDialog::updateCardWidth()
 {
-    // As wide as the longest line needs, within the dialog's bounds; longer texts wrap.
+    int maxWidth = maxCardWidth;
+    if (m_parentWindow) {
+        maxWidth = std::min(maxWidth, width() - 2 * insetHorizontal);
+    }
+    const int cardWidth = std::clamp(preferredCardWidth(), std::min(minCardWidth, maxWidth), maxWidth);
+    m_card->setFixedWidth(std::max(0, cardWidth));
+}
+
+// KitConfirmationDialog
+
+KitConfirmationDialog::KitConfirmationDialog(const KitConfirmationRequest& request, QWidget* parent)
+    : KitDialog(parent)
+    , m_request(request)
+{
+    setObjectName(QStringLiteral("kit-confirmation-dialog"));
+    setWindowTitle(request.title);
+    card()->setObjectName(QStringLiteral("kit-confirmation-card"));
+
+    auto* column = new QVBoxLayout(card());
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(0);
+    m_title = new QLabel(request.title, card());
+    m_title->setObjectName(QStringLiteral("kit-confirmation-title"));
+    m_title->setWordWrap(true);
+    m_title->setTextFormat(Qt::PlainText);
+    setDiaryTextRole(m_title, DiaryTextRole::titleLarge);
+    column->addWidget(m_title);
+    column->addSpacing(8);
+    m_message = new QLabel(request.message, card());
+    m_message->setObjectName(QStringLiteral("kit-confirmation-message"));
+    m_message->setWordWrap(true);
+    m_message->setTextFormat(Qt::PlainText);
+    setDiaryTextRole(m_message, DiaryTextRole::bodyMedium);
+    m_message->setVisible(!request.message.isEmpty());
+    column->addWidget(m_message);
+    column->addSpacing(padding);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    actions->addStretch(1);
+    m_cancel = new KitActionButton(request.cancelLabel, KitActionButtonVariant::plain, card());
+    m_cancel->setObjectName(QStringLiteral("kit-confirmation-cancel"));
+    m_cancel->setOnPressed([this] { reject(); });
+    actions->addWidget(m_cancel);
+    m_confirm = new KitActionButton(request.confirmLabel, KitActionButtonVariant::plain, card());
+    m_confirm->setObjectName(QStringLiteral("kit-confirmation-confirm"));
+    m_confirm->setDanger(true);
+    m_confirm->setOnPressed([this] { accept(); });
+    actions->addWidget(m_confirm);
+    column->addLayout(actions);
+
+    coverParentWindow();
+}
+
+int KitConfirmationDialog::preferredCardWidth() const
+{
+    if (!m_confirm) {
+        return minCardWidth; // still being built
+    }
+    // As wide as the longest line needs; longer texts wrap.
     m_title->ensurePolished();
     m_message->ensurePolished();
     const int actionsWidth = m_cancel->sizeHint().width() + 8 + m_confirm->sizeHint().width();
-    const int content = std::max({widestLine(m_title), widestLine(m_message), actionsWidth});
-    int maxWidth = dialogMaxWidth;
-    if (m_parentWindow) {
-        maxWidth = std::min(maxWidth, width() - 2 * dialogInsetHorizontal);
-    }
-    const int cardWidth = std::clamp(content + 2 * dialogPadding, std::min(dialogMinWidth, maxWidth), maxWidth);
-    m_card->setFixedWidth(std::max(0, cardWidth));
+    return std::max({widestLine(m_title), widestLine(m_message), actionsWidth}) + 2 * padding;
 }
 
 QFuture<bool> showKitConfirmationDialog(ProviderContainer& container, QWidget* context, const QString& title,

@@ -47,6 +47,35 @@ KitControlLook kitActionButtonLook(const DiaryTheme& theme, KitActionButtonVaria
 /// The look of a pill in a theme, selected or not.
 KitControlLook kitPillLook(const DiaryTheme& theme, bool selected);
 
+/// The kit's activity indicator: a three-quarter arc, 2 wide with round caps, inside box (inset
+/// by 2), turned clockwise by angle degrees.
+void drawKitSpinner(QPainter& painter, const QRectF& box, qreal angle, const QColor& color);
+
+/// A small spinning activity indicator in the theme's primary colour, of a fixed size. It turns
+/// only while it is shown.
+class KitActivityIndicator final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(KitActivityIndicator)
+
+public:
+    static constexpr int defaultSize = 24;
+    static constexpr int turnMs = 900;
+
+    explicit KitActivityIndicator(QWidget* parent = nullptr, int size = defaultSize);
+
+    /// Whether it is turning now.
+    bool isSpinning() const { return m_spinner.state() == QAbstractAnimation::Running; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QVariantAnimation m_spinner;
+};
+
 /// What the kit's buttons share: a label in one line (elided when it does not fit) after an
 /// optional leading piece (an icon, an activity indicator or some text, 8 before the label),
 /// space around that content, and an optional action that a click, Space or Enter runs (emitting
@@ -157,9 +186,20 @@ public:
     void setMinHeight(int height);
     int minHeight() const { return m_minHeight; }
 
+    /// A stadium (semicircular ends) instead of the radius of 18.
+    void setStadium(bool stadium);
+    bool isStadium() const { return m_stadium; }
+
+    /// While loading, the indicator takes the place of the label (and icon), in the middle of the
+    /// button, and the button is dimmed like any disabled one: the look of a submit action that
+    /// is waiting for its result. The button keeps the size its label gives it.
+    void setSpinnerInPlaceOfLabel(bool replace);
+    bool spinnerInPlaceOfLabel() const { return m_spinnerInPlaceOfLabel; }
+
     KitControlLook look() const override;
-    /// Whether it is drawn dimmed (disabled and not loading).
-    bool isDimmed() const { return !isEnabled() && !m_loading; }
+    /// Whether it is drawn dimmed: disabled and not loading, or loading with the indicator in
+    /// place of the label.
+    bool isDimmed() const { return !isEnabled() && (!m_loading || m_spinnerInPlaceOfLabel); }
     /// The opacity it is drawn at: dimmedOpacity when dimmed, else 1.
     qreal paintOpacity() const { return isDimmed() ? dimmedOpacity : 1.0; }
 
@@ -182,6 +222,8 @@ private:
     bool m_loading = false;
     bool m_danger = false;
     bool m_expand = false;
+    bool m_stadium = false;
+    bool m_spinnerInPlaceOfLabel = false;
     int m_minHeight = defaultMinHeight;
     QVariantAnimation m_spinner;
 };
@@ -233,37 +275,66 @@ struct KitConfirmationRequest {
     bool operator==(const KitConfirmationRequest&) const = default;
 };
 
-/// The two-button confirmation dialog: a frameless window over the whole of its parent window,
-/// dimming it, with a card in the middle holding the title, the message 8 below it and the two
-/// actions, the cancel action first and the confirm action in the error colour. Clicks outside
-/// the card do nothing; Escape or closing the window cancels. Use showKitConfirmationDialog.
-class KitConfirmationDialog final : public QDialog {
+/// The kit's modal dialog: a frameless window over the whole of its parent window, dimming it
+/// (the barrier), with a card in the middle in the theme's dialog colours. Clicks on the barrier
+/// do nothing; Escape or closing the window rejects. Without a parent window it is the card
+/// alone, centred on the screen. Subclasses fill card() and say how wide it wants to be.
+class KitDialog : public QDialog {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(KitConfirmationDialog)
+    Q_DISABLE_COPY_MOVE(KitDialog)
 
 public:
     static constexpr qreal barrierOpacity = 0.54;
+    static constexpr int padding = 24;
+    static constexpr int minCardWidth = 280;
+    static constexpr int maxCardWidth = 560;
+    /// Space kept free between the card and the window's edges.
+    static constexpr int insetHorizontal = 40;
+    static constexpr int insetVertical = 24;
 
-    explicit KitConfirmationDialog(const KitConfirmationRequest& request, QWidget* parent = nullptr);
-
-    KitConfirmationRequest request() const { return m_request; }
-    KitActionButton* confirmButton() const { return m_confirm; }
-    KitActionButton* cancelButton() const { return m_cancel; }
     QWidget* card() const { return m_card; }
 
 protected:
+    explicit KitDialog(QWidget* parent);
+
+    /// The card's width for its content, padding included; it is kept within the bounds above
+    /// and within the window.
+    virtual int preferredCardWidth() const = 0;
+    /// Covers the parent window (or centres the card on the screen) and sizes the card; the
+    /// subclass calls it once its content is in place.
+    void coverParentWindow();
+
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void coverParentWindow();
     void updateCardWidth();
 
-    KitConfirmationRequest m_request;
     QPointer<QWidget> m_parentWindow;
     QWidget* m_card = nullptr;
+};
+
+/// The two-button confirmation dialog: the title, the message 8 below it and the two actions,
+/// the cancel action first and the confirm action in the error colour. Use
+/// showKitConfirmationDialog.
+class KitConfirmationDialog final : public KitDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(KitConfirmationDialog)
+
+public:
+    explicit KitConfirmationDialog(const KitConfirmationRequest& request, QWidget* parent = nullptr);
+
+    KitConfirmationRequest request() const { return m_request; }
+    KitActionButton* confirmButton() const { return m_confirm; }
+    KitActionButton* cancelButton() const { return m_cancel; }
+
+protected:
+    int preferredCardWidth() const override;
+
+private:
+    KitConfirmationRequest m_request;
     QLabel* m_title = nullptr;
     QLabel* m_message = nullptr;
     KitActionButton* m_cancel = nullptr;

@@ -188,6 +188,56 @@ private Q_SLOTS:
         QCOMPARE(runs, 1);
     }
 
+    void indicatorInPlaceOfTheLabelKeepsTheSizeAndDims()
+    {
+        ManualAnimationDriver driver;
+        const DiaryTheme& theme = buildDiaryTheme(DiaryThemePreset::daylight);
+        const QColor ground(Qt::white);
+        KitActionButton button(QStringLiteral("Unlock"), KitActionButtonVariant::filled);
+        button.setOnPressed([] {});
+        button.setSpinnerInPlaceOfLabel(true);
+        button.setStadium(true);
+        button.resize(240, 46);
+        const QSize idle = button.sizeHint();
+        const QImage idleImage = grabOn(button, ground);
+
+        button.setLoading(true);
+        QCOMPARE(button.sizeHint(), idle);
+        QVERIFY(!button.isEnabled());
+        QVERIFY(button.isDimmed());
+        QCOMPARE(button.paintOpacity(), KitActionButton::dimmedOpacity);
+        const QImage busy = grabOn(button, ground);
+        // Half the primary colour over the ground, and no label: left of the middle, where the
+        // label's first letters were, there is only background.
+        QVERIFY(colorsNear(busy.pixelColor(backgroundPoint(button)), composite(theme.scheme.primary, ground, 0.5)));
+        const QColor dimmedGround = busy.pixelColor(backgroundPoint(button));
+        bool labelGone = true;
+        for (int x = 30; x < button.width() / 2 - 14; ++x) {
+            labelGone = labelGone && colorsNear(busy.pixelColor(x, button.height() / 2), dimmedGround);
+        }
+        QVERIFY(labelGone);
+        QVERIFY(busy != idleImage);
+        // A stadium: the corner is outside the shape.
+        QCOMPARE(grabOn(button, ground).pixelColor(1, 1), ground);
+    }
+
+    void activityIndicatorTurnsOnlyWhileShown()
+    {
+        ManualAnimationDriver driver;
+        QWidget host;
+        auto* indicator = new KitActivityIndicator(&host, 20);
+        QCOMPARE(indicator->size(), QSize(20, 20));
+        QVERIFY(!indicator->isSpinning());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(indicator->isSpinning());
+        const QImage first = indicator->grab().toImage();
+        driver.advance(200);
+        QVERIFY(indicator->grab().toImage() != first);
+        indicator->hide();
+        QVERIFY(!indicator->isSpinning());
+    }
+
     void pressingRunsTheAction_data()
     {
         QTest::addColumn<QString>("how");

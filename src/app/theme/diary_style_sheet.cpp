@@ -243,6 +243,8 @@ QString diaryStyleSheet(const DiaryTheme& theme)
             .arg(fields, cssColor(f.fill), cssColor(s.onSurface), borderWidth(f.focusedBorder.width), px(f.radius),
                  px(f.paddingVertical), px(f.paddingHorizontal), cssColor(c.textSelection.selection),
                  fontRules(theme.text.bodyLarge)));
+    // Obscured text (passcodes, keys) shows as bullets.
+    add(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
     add(QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QAbstractSpinBox:focus "
                        "{ border-color: %1; }")
             .arg(cssColor(f.focusedBorder.color)));
