@@ -1,5 +1,7 @@
 #include "app/routes.h"
 
+#include "features/diary/presentation/pages/settings_page.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -31,7 +33,10 @@ QList<RouteDefinition> appRoutes()
         placeholderRoute(QStringLiteral("/"), PageTransition::section, QStringLiteral("Home")),
         placeholderRoute(QStringLiteral("/editor"), PageTransition::section, QStringLiteral("Editor")),
         placeholderRoute(QStringLiteral("/migration"), PageTransition::detail, QStringLiteral("Migration")),
-        placeholderRoute(QStringLiteral("/settings"), PageTransition::section, QStringLiteral("Settings")),
+        RouteDefinition{QStringLiteral("/settings"), PageTransition::section,
+                        [](const RoutePage&, ProviderContainer& container) {
+                            return new SettingsPage(container);
+                        }},
         placeholderRoute(QStringLiteral("/camera"), PageTransition::detail, QStringLiteral("Camera")),
         placeholderRoute(QStringLiteral("/timeline"), PageTransition::section, QStringLiteral("Timeline")),
         placeholderRoute(QStringLiteral("/trash"), PageTransition::section, QStringLiteral("Trash")),

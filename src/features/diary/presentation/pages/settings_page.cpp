@@ -1,0 +1,526 @@
+#include "features/diary/presentation/pages/settings_page.h"
+
+#include "app/icons/material_icons.h"
+#include "app/localization/app_strings.h"
+#include "app/theme/application_theme.h"
+#include "app/theme/diary_style.h"
+#include "app/theme/diary_theme.h"
+#include "app/themed_snackbar.h"
+#include "app/ui_kit.h"
+#include "core/state/future_utils.h"
+#include "features/diary/presentation/views/passcode_dialog.h"
+#include "features/diary/services/password_settings.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QTextLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+bool isThemeChange(QEvent::Type type)
+{
+    return type == QEvent::StyleChange || type == QEvent::PaletteChange || type == QEvent::FontChange;
+}
+
+/// The rounded badge that shows a section's icon.
+class SectionBadge final : public QWidget {
+public:
+    SectionBadge(const QString& iconName, int size, QWidget* parent)
+        : QWidget(parent)
+        , m_iconName(iconName)
+    {
+        setFixedSize(size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const DiaryTheme& theme = appliedDiaryTheme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 14, 14);
+        painter.fillPath(shape, colorAt(theme.scheme.primary, theme.pick(0.2, 0.12)));
+        constexpr int iconSize = 22;
+        painter.drawPixmap((width() - iconSize) / 2, (height() - iconSize) / 2,
+                           materialIcon(m_iconName, theme.scheme.primary, iconSize, this));
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (isThemeChange(event->type())) {
+            update();
+        }
+    }
+
+private:
+    QString m_iconName;
+};
+
+} // namespace
+
+// SettingsSummaryLabel
+
+SettingsSummaryLabel::SettingsSummaryLabel(QWidget* parent)
+    : QWidget(parent)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void SettingsSummaryLabel::setText(const QString& text)
+{
+    if (text == m_text) {
+        return;
+    }
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void SettingsSummaryLabel::setMaxLines(int lines)
+{
+    m_maxLines = std::max(1, lines);
+    updateGeometry();
+    update();
+}
+
+QStringList SettingsSummaryLabel::visibleLines(int width) const
+{
+    QStringList lines;
+    if (m_text.trimmed().isEmpty() || width <= 0) {
+        return lines;
+    }
+    QList<int> starts;
+    QTextLayout layout(m_text, font());
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        starts.append(line.textStart());
+        lines.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    if (lines.size() > m_maxLines) {
+        // The last line shown takes the rest of the text, cut short with an ellipsis.
+        lines = lines.mid(0, m_maxLines);
+        const QString rest = m_text.mid(starts.at(m_maxLines - 1)).simplified() + QChar(0x2026);
+        lines.last() = QFontMetrics(font()).elidedText(rest, Qt::ElideRight, width);
+    }
+    return lines;
+}
+
+int SettingsSummaryLabel::heightForWidth(int width) const
+{
+    return static_cast<int>(visibleLines(width).size()) * QFontMetrics(font()).lineSpacing();
+}
+
+QSize SettingsSummaryLabel::sizeHint() const
+{
+    const int width = QFontMetrics(font()).horizontalAdvance(m_text);
+    return {width, heightForWidth(std::max(1, width))};
+}
+
+QSize SettingsSummaryLabel::minimumSizeHint() const
+{
+    return {0, m_text.trimmed().isEmpty() ? 0 : QFontMetrics(font()).lineSpacing()};
+}
+
+void SettingsSummaryLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const int lineSpacing = QFontMetrics(font()).lineSpacing();
+    int y = 0;
+    for (const QString& line : visibleLines(width())) {
+        painter.drawText(QRect(0, y, width(), lineSpacing), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += lineSpacing;
+    }
+}
+
+void SettingsSummaryLabel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (isThemeChange(event->type())) {
+        updateGeometry();
+        update();
+    }
+}
+
+// SettingsSectionCard
+
+SettingsSectionCard::SettingsSectionCard(const QString& key, const QString& iconName, bool collapsible, QWidget* parent)
+    : QWidget(parent)
+    , m_collapsible(collapsible)
+    , m_expanded(!collapsible)
+    , m_iconName(iconName)
+{
+    setObjectName(QStringLiteral("settings-section-") + key);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(16);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(14);
+    m_badge = new SectionBadge(iconName, badgeSize, this);
+    header->addWidget(m_badge, 0, Qt::AlignTop);
+
+    m_headerText = new QWidget(this);
+    m_headerText->setObjectName(QStringLiteral("settings-section-") + key + u"-header");
+    auto* texts = new QVBoxLayout(m_headerText);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(4);
+    m_title = new QLabel(m_headerText);
+    m_title->setObjectName(QStringLiteral("settings-section-title"));
+    m_title->setWordWrap(true);
+    setDiaryTextRole(m_title, DiaryTextRole::titleMedium);
+    texts->addWidget(m_title);
+    m_hint = new QLabel(m_headerText);
+    m_hint->setObjectName(QStringLiteral("settings-section-hint"));
+    m_hint->setWordWrap(true);
+    setDiaryTextRole(m_hint, DiaryTextRole::bodySmall);
+    texts->addWidget(m_hint);
+    header->addWidget(m_headerText, 1);
+
+    if (collapsible) {
+        m_summary = new SettingsSummaryLabel(m_headerText);
+        m_summary->setObjectName(QStringLiteral("settings-section-summary"));
+        m_summary->setVisible(false);
+        texts->addSpacing(2);
+        texts->addWidget(m_summary);
+        // The header text toggles the section like the chevron does.
+        m_headerText->setCursor(Qt::PointingHandCursor);
+        m_headerText->installEventFilter(this);
+
+        m_chevron = new QToolButton(this);
+        m_chevron->setObjectName(QStringLiteral("settings-section-") + key + u"-toggle");
+        m_chevron->setAutoRaise(true);
+        m_chevron->setCursor(Qt::PointingHandCursor);
+        m_chevron->setIconSize(QSize(24, 24));
+        setDiaryStyleRole(m_chevron, DiaryStyleRole::iconButton);
+        connect(m_chevron, &QToolButton::clicked, this, &SettingsSectionCard::toggle);
+        header->addWidget(m_chevron, 0, Qt::AlignTop);
+    }
+    column->addLayout(header);
+
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("settings-section-") + key + u"-content");
+    m_contentLayout = new QVBoxLayout(m_content);
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_contentLayout->setSpacing(12);
+    m_content->setVisible(m_expanded);
+    column->addWidget(m_content);
+    updateChevron();
+}
+
+void SettingsSectionCard::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
+
+void SettingsSectionCard::setHint(const QString& hint)
+{
+    m_hint->setText(hint);
+}
+
+void SettingsSectionCard::setSummary(const QString& summary)
+{
+    if (!m_summary) {
+        return;
+    }
+    m_summary->setText(summary);
+    m_summary->setVisible(!summary.trimmed().isEmpty());
+}
+
+QString SettingsSectionCard::title() const
+{
+    return m_title->text();
+}
+
+QString SettingsSectionCard::summary() const
+{
+    return m_summary ? m_summary->text() : QString();
+}
+
+void SettingsSectionCard::setExpanded(bool expanded)
+{
+    if (!m_collapsible || expanded == m_expanded) {
+        return;
+    }
+    m_expanded = expanded;
+    m_content->setVisible(expanded);
+    if (m_summary) {
+        m_summary->setMaxLines(expanded ? 4 : 2);
+    }
+    updateChevron();
+    Q_EMIT expandedChanged(expanded);
+}
+
+void SettingsSectionCard::updateChevron()
+{
+    if (!m_chevron) {
+        return;
+    }
+    const QColor color = appliedDiaryTheme().scheme.onSurfaceVariant;
+    const QString name = m_expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more");
+    m_chevron->setIcon(materialQIcon(name, color, colorAt(color, 0.38), 24, devicePixelRatioF()));
+    m_chevron->setProperty("iconName", name);
+}
+
+void SettingsSectionCard::paintEvent(QPaintEvent*)
+{
+    const DiaryTheme& theme = appliedDiaryTheme();
+    const auto& style = theme.components.card;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal border = style.border.width;
+    const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    QPainterPath shape;
+    shape.addRoundedRect(box, style.radius, style.radius);
+    QLinearGradient ground(box.topLeft(), box.bottomRight());
+    ground.setColorAt(0, colorAt(theme.scheme.primary, theme.pick(0.08, 0.04)));
+    ground.setColorAt(1, theme.cardColor);
+    // The faint tint lies over the card colour, so the card stays as opaque as the theme's cards.
+    painter.fillPath(shape, theme.cardColor);
+    painter.fillPath(shape, ground);
+    if (border > 0 && style.border.color.alpha() > 0) {
+        painter.setPen(QPen(style.border.color, border));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(shape);
+    }
+}
+
+void SettingsSectionCard::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (isThemeChange(event->type())) {
+        updateChevron();
+        update();
+    }
+}
+
+bool SettingsSectionCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_headerText && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && m_headerText->rect().contains(mouse->position().toPoint())) {
+            toggle();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// SettingsPage
+
+SettingsPage::SettingsPage(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent)
+    , m_container(container)
+    , m_passwordSettings(container.read(passwordSettingsControllerProvider))
+{
+    setObjectName(QStringLiteral("settings-page"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("settings-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setDiaryStyleRole(scroll, DiaryStyleRole::transparent);
+    layout->addWidget(scroll);
+
+    auto* viewport = new QWidget;
+    auto* centring = new QHBoxLayout(viewport);
+    centring->setContentsMargins(20, 20, 20, 28);
+    m_content = new QWidget(viewport);
+    m_content->setObjectName(QStringLiteral("settings-content"));
+    m_content->setMaximumWidth(maxContentWidth);
+    centring->addWidget(m_content);
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(sectionSpacing);
+    scroll->setWidget(viewport);
+
+    buildPasscodeSection();
+    column->addWidget(m_passcodeCard);
+    column->addStretch(1);
+
+    connect(m_passwordSettings.get(), &AsyncStateHolderBase::changed, this, &SettingsPage::schedulePasscodeUpdate);
+    updateTexts();
+    updatePasscodeSection();
+}
+
+void SettingsPage::buildPasscodeSection()
+{
+    m_passcodeCard = new SettingsSectionCard(QStringLiteral("passcode"), QStringLiteral("lock"), true, m_content);
+    QVBoxLayout* content = m_passcodeCard->contentLayout();
+
+    m_passcodeLoading = new KitActivityIndicator(m_passcodeCard, 20);
+    m_passcodeLoading->setObjectName(QStringLiteral("settings-passcode-loading"));
+    content->addWidget(m_passcodeLoading);
+
+    m_passcodeError = new QLabel(m_passcodeCard);
+    m_passcodeError->setObjectName(QStringLiteral("settings-passcode-state-error"));
+    m_passcodeError->setWordWrap(true);
+    m_passcodeError->setTextFormat(Qt::PlainText);
+    setDiaryTextRole(m_passcodeError, DiaryTextRole::bodyMedium);
+    content->addWidget(m_passcodeError);
+
+    m_passcodeControls = new QWidget(m_passcodeCard);
+    m_passcodeControls->setObjectName(QStringLiteral("settings-passcode-controls"));
+    auto* controls = new QVBoxLayout(m_passcodeControls);
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->setSpacing(14);
+    m_passcodeHint = new QLabel(m_passcodeControls);
+    m_passcodeHint->setWordWrap(true);
+    setDiaryTextRole(m_passcodeHint, DiaryTextRole::bodyMedium);
+    controls->addWidget(m_passcodeHint);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    m_setPasscode = new KitActionButton(QString(), KitActionButtonVariant::filled, m_passcodeControls);
+    m_setPasscode->setObjectName(QStringLiteral("settings-set-passcode-button"));
+    m_setPasscode->setIconName(QStringLiteral("lock"));
+    m_setPasscode->setOnPressed([this] { openPasscodeDialog(); });
+    buttons->addWidget(m_setPasscode);
+    m_changePasscode = new KitActionButton(QString(), KitActionButtonVariant::filled, m_passcodeControls);
+    m_changePasscode->setObjectName(QStringLiteral("settings-change-passcode-button"));
+    m_changePasscode->setIconName(QStringLiteral("edit"));
+    m_changePasscode->setOnPressed([this] { openPasscodeDialog(); });
+    buttons->addWidget(m_changePasscode);
+    m_disablePasscode = new KitActionButton(QString(), KitActionButtonVariant::outline, m_passcodeControls);
+    m_disablePasscode->setObjectName(QStringLiteral("settings-disable-passcode-button"));
+    m_disablePasscode->setOnPressed([this] { disablePasscode(); });
+    buttons->addWidget(m_disablePasscode);
+    buttons->addStretch(1);
+    controls->addLayout(buttons);
+    content->addWidget(m_passcodeControls);
+}
+
+void SettingsPage::schedulePasscodeUpdate()
+{
+    if (m_passcodeUpdateScheduled) {
+        return;
+    }
+    m_passcodeUpdateScheduled = true;
+    QMetaObject::invokeMethod(this, &SettingsPage::updatePasscodeSection, Qt::QueuedConnection);
+}
+
+bool SettingsPage::hasPasscode() const
+{
+    const std::optional<PasswordSettingsState> state = m_passwordSettings->state().dataOrNull();
+    return state && state->hasPassword();
+}
+
+void SettingsPage::updatePasscodeSection()
+{
+    m_passcodeUpdateScheduled = false;
+    const AppStrings strings(locale());
+    const AsyncValue<PasswordSettingsState>& state = m_passwordSettings->state();
+    const bool passcode = hasPasscode();
+    m_passcodeCard->setSummary(strings.passwordStatus(passcode));
+    m_passcodeLoading->setVisible(state.isLoading());
+    m_passcodeError->setVisible(state.hasError());
+    if (state.hasError()) {
+        m_passcodeError->setText(strings.passwordInitializationFailed(state.error()->toString()));
+    }
+    m_passcodeControls->setVisible(state.hasData());
+    m_setPasscode->setVisible(!passcode);
+    m_changePasscode->setVisible(passcode);
+    m_disablePasscode->setVisible(passcode);
+}
+
+void SettingsPage::openPasscodeDialog()
+{
+    const bool isChange = hasPasscode();
+    continueOn(this, showPasscodeDialog(m_container, this, isChange), [this, isChange](QFuture<bool> answer) {
+        bool saved = false;
+        try {
+            saved = takeResult(answer);
+        } catch (const AppException&) {
+            // Dismissed without an answer.
+        }
+        if (saved) {
+            const AppStrings strings(locale());
+            showAppSnackBar(this, isChange ? strings.passcodeUpdated() : strings.passcodeSaved(),
+                            AppSnackBarTone::success);
+        }
+    });
+}
+
+void SettingsPage::disablePasscode()
+{
+    if (m_disablingPasscode) {
+        return;
+    }
+    const AppStrings strings(locale());
+    QFuture<bool> confirmed =
+        showKitConfirmationDialog(m_container, this, strings.disablePasscodeTitle(), strings.disablePasscodeMessage(),
+                                  strings.disablePasscode(), strings.cancelAction());
+    continueOn(this, confirmed, [this](QFuture<bool> answer) {
+        bool confirmed = false;
+        try {
+            confirmed = takeResult(answer);
+        } catch (const AppException&) {
+            // Dismissed: the same as cancelled.
+        }
+        if (!confirmed || m_disablingPasscode) {
+            return;
+        }
+        setDisablingPasscode(true);
+        continueOn(this, m_passwordSettings->disablePassword(), [this](QFuture<void> done) {
+            setDisablingPasscode(false);
+            const AppStrings strings(locale());
+            try {
+                takeResult(done);
+            } catch (const AppException& error) {
+                showAppSnackBar(this, strings.passcodeSaveFailed(error.toString()), AppSnackBarTone::error);
+                return;
+            }
+            m_container.read(startupUnlockSessionControllerProvider)->keepUnlocked();
+            showAppSnackBar(this, strings.passcodeDisabled(), AppSnackBarTone::success);
+        });
+    });
+}
+
+void SettingsPage::setDisablingPasscode(bool busy)
+{
+    m_disablingPasscode = busy;
+    m_disablePasscode->setLoading(busy);
+    // The other passcode button waits as well.
+    for (KitActionButton* button : {m_setPasscode, m_changePasscode}) {
+        button->setOnPressed(busy ? std::function<void()>() : [this] { openPasscodeDialog(); });
+    }
+}
+
+void SettingsPage::updateTexts()
+{
+    const AppStrings strings(locale());
+    m_passcodeCard->setTitle(strings.passwordSettingsTitle());
+    m_passcodeCard->setHint(strings.passwordSettingsHint());
+    m_passcodeHint->setText(strings.passwordSettingsHint());
+    m_setPasscode->setLabel(strings.setPasscodeAction());
+    m_changePasscode->setLabel(strings.changePasscodeAction());
+    m_disablePasscode->setLabel(strings.disablePasscode());
+}
+
+void SettingsPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange) {
+        updateTexts();
+        updatePasscodeSection();
+    }
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class KitActionButton;
+class KitActivityIndicator;
+class PasswordSettingsController;
+class ProviderContainer;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+/// Text in at most a given number of lines, the last one ending in an ellipsis when the text
+/// goes on.
+class SettingsSummaryLabel final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SettingsSummaryLabel)
+
+public:
+    explicit SettingsSummaryLabel(QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    int maxLines() const { return m_maxLines; }
+    void setMaxLines(int lines);
+    /// The lines as drawn at the given width.
+    QStringList visibleLines(int width) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QString m_text;
+    int m_maxLines = 2;
+};
+
+/// One section card of the settings page: a header (a rounded badge with the section's icon,
+/// the title in bold, the hint in small type) and the content under it. A collapsible card adds
+/// a summary line under the hint (two lines at most, four when expanded; left out when blank)
+/// and a chevron at the right; clicking the header text or the chevron shows or hides the
+/// content. The card's ground is a faint diagonal gradient from the primary colour to the card
+/// colour.
+class SettingsSectionCard final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SettingsSectionCard)
+
+public:
+    static constexpr int padding = 20;
+    static constexpr int badgeSize = 40;
+
+    /// Object names derive from key: "settings-section-{key}", its chevron
+    /// "settings-section-{key}-toggle".
+    SettingsSectionCard(const QString& key, const QString& iconName, bool collapsible, QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    void setHint(const QString& hint);
+    void setSummary(const QString& summary);
+    QString title() const;
+    QString summary() const;
+
+    /// Where the content goes.
+    QVBoxLayout* contentLayout() const { return m_contentLayout; }
+
+    bool isCollapsible() const { return m_collapsible; }
+    bool isExpanded() const { return m_expanded; }
+    void setExpanded(bool expanded);
+    void toggle() { setExpanded(!m_expanded); }
+    QToolButton* chevron() const { return m_chevron; }
+
+Q_SIGNALS:
+    void expandedChanged(bool expanded);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void updateChevron();
+
+    bool m_collapsible;
+    bool m_expanded;
+    QString m_iconName;
+    QWidget* m_badge = nullptr;
+    QWidget* m_headerText = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_hint = nullptr;
+    SettingsSummaryLabel* m_summary = nullptr;
+    QToolButton* m_chevron = nullptr;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_contentLayout = nullptr;
+};
+
+/// The settings screen: a scrolling column, at most 980 wide and centred, of section cards. It
+/// owns no data: every control calls an operation of a state holder and reports the outcome as
+/// a toast.
+///
+/// For now it holds the password section: whether a startup passcode is on, the button that
+/// sets ("settings-set-passcode-button") or changes ("settings-change-passcode-button") it in
+/// the passcode dialog, and, with a passcode, the button that turns it off
+/// ("settings-disable-passcode-button") after a confirmation.
+class SettingsPage final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SettingsPage)
+
+public:
+    static constexpr int maxContentWidth = 980;
+    static constexpr int sectionSpacing = 18;
+
+    explicit SettingsPage(ProviderContainer& container, QWidget* parent = nullptr);
+
+    /// The scrolling column of cards.
+    QWidget* content() const { return m_content; }
+    SettingsSectionCard* passcodeSection() const { return m_passcodeCard; }
+    /// Whether the passcode is being turned off.
+    bool isDisablingPasscode() const { return m_disablingPasscode; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildPasscodeSection();
+    /// Follows the passcode state after the current event, once for any number of changes in
+    /// between (a failed write passes through an error on its way back to the old value).
+    void schedulePasscodeUpdate();
+    void updatePasscodeSection();
+    /// The passcode counts as off while its state loads or failed.
+    bool hasPasscode() const;
+    void openPasscodeDialog();
+    void disablePasscode();
+    void setDisablingPasscode(bool busy);
+    void updateTexts();
+
+    ProviderContainer& m_container;
+    std::shared_ptr<PasswordSettingsController> m_passwordSettings;
+    QWidget* m_content = nullptr;
+
+    SettingsSectionCard* m_passcodeCard = nullptr;
+    KitActivityIndicator* m_passcodeLoading = nullptr;
+    QLabel* m_passcodeError = nullptr;
+    QWidget* m_passcodeControls = nullptr;
+    QLabel* m_passcodeHint = nullptr;
+    KitActionButton* m_setPasscode = nullptr;
+    KitActionButton* m_changePasscode = nullptr;
+    KitActionButton* m_disablePasscode = nullptr;
+    bool m_disablingPasscode = false;
+    bool m_passcodeUpdateScheduled = false;
+};

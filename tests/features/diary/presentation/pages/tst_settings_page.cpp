@@ -1,0 +1,310 @@
+#include "app/app.h"
+#include "app/modal_dialogs.h"
+#include "app/router.h"
+#include "app/router_outlet.h"
+#include "app/startup_lock_gate.h"
+#include "app/theme/application_theme.h"
+#include "app/theme/diary_theme.h"
+#include "app/themed_snackbar.h"
+#include "app/window_identity.h"
+#include "features/diary/presentation/pages/settings_page.h"
+#include "features/diary/presentation/views/passcode_dialog.h"
+#include "features/diary/services/password_settings.h"
+#include "support/fake_modal_dialogs.h"
+#include "support/storage_worker_gate.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+using namespace testing;
+
+namespace {
+
+QString passcodeFile(const TestEnvironment& env)
+{
+    return QDir(env.dataRoot()).filePath(QStringLiteral("settings/password_settings.json"));
+}
+
+void storePasscode(const TestEnvironment& env, const QString& passcode)
+{
+    const PasswordHashData hashed = hashPassword(passcode);
+    PasswordSettingsStorage(env.documents()).write(PasswordSettingsState{true, hashed.salt, hashed.hash});
+}
+
+PasscodeDialog* openDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<PasscodeDialog*>(widget); dialog && dialog->isVisible()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+/// The settings page in a shown window, with confirmations answered by the test.
+struct SettingsHost {
+    explicit SettingsHost(TestEnvironment& env)
+        : dialogs(std::make_shared<FakeModalDialogs>())
+    {
+        env.container().overrideWithValue<ModalDialogs>(modalDialogsProvider, dialogs);
+        page = new SettingsPage(env.container());
+        page->resize(900, 700);
+        page->show();
+    }
+    ~SettingsHost() { delete page; }
+
+    KitActionButton* button(const QString& name) const { return page->findChild<KitActionButton*>(name); }
+    KitActionButton* setButton() const { return button(QStringLiteral("settings-set-passcode-button")); }
+    KitActionButton* changeButton() const { return button(QStringLiteral("settings-change-passcode-button")); }
+    KitActionButton* disableButton() const { return button(QStringLiteral("settings-disable-passcode-button")); }
+    SettingsSectionCard* section() const { return page->passcodeSection(); }
+
+    std::shared_ptr<FakeModalDialogs> dialogs;
+    SettingsPage* page = nullptr;
+};
+
+void fillAndSubmit(PasscodeDialog* dialog, const QString& current, const QString& passcode)
+{
+    if (dialog->currentField()) {
+        QTest::keyClicks(dialog->currentField(), current);
+    }
+    QTest::keyClicks(dialog->newField(), passcode);
+    QTest::keyClicks(dialog->confirmField(), passcode);
+    QTest::keyClick(dialog->confirmField(), Qt::Key_Return);
+}
+
+} // namespace
+
+class TestSettingsPage final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { applyDiaryTheme(buildDiaryTheme(DiaryThemePreset::daylight)); }
+
+    void withoutAFileThePasscodeIsOff()
+    {
+        TestEnvironment env;
+        StorageWorkerGate worker(env.container());
+        SettingsHost host(env);
+        // Collapsed at first; the summary counts the passcode as off while its state loads.
+        QVERIFY(host.section()->isCollapsible());
+        QVERIFY(!host.section()->isExpanded());
+        QCOMPARE(host.section()->title(), QStringLiteral("Password"));
+        QCOMPARE(host.section()->summary(), QStringLiteral("Password：Off"));
+        QVERIFY(!host.setButton()->isVisible());
+        host.section()->chevron()->click();
+        QVERIFY(host.section()->isExpanded());
+        auto* loading = host.page->findChild<QWidget*>(QStringLiteral("settings-passcode-loading"));
+        QVERIFY(loading->isVisible());
+        QVERIFY(!host.setButton()->isVisible());
+
+        worker.release();
+        QTRY_VERIFY(host.setButton()->isVisible());
+        QVERIFY(!loading->isVisible());
+        QCOMPARE(host.setButton()->label(), QStringLiteral("Set password"));
+        QCOMPARE(host.setButton()->iconName(), QStringLiteral("lock"));
+        QCOMPARE(host.setButton()->variant(), KitActionButtonVariant::filled);
+        QVERIFY(!host.changeButton()->isVisible());
+        QVERIFY(!host.disableButton()->isVisible());
+        QCOMPARE(host.section()->summary(), QStringLiteral("Password：Off"));
+
+        // The header text toggles the section as well.
+        auto* header = host.page->findChild<QWidget*>(QStringLiteral("settings-section-passcode-header"));
+        QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!host.section()->isExpanded());
+        QVERIFY(!host.setButton()->isVisible());
+    }
+
+    void settingAndChangingThroughTheDialog()
+    {
+        TestEnvironment env;
+        SettingsHost host(env);
+        host.section()->setExpanded(true);
+        QTRY_VERIFY(host.setButton()->isVisible());
+
+        QTest::mouseClick(host.setButton(), Qt::LeftButton);
+        PasscodeDialog* dialog = openDialog();
+        QVERIFY(dialog);
+        QVERIFY(!dialog->isChange());
+        fillAndSubmit(dialog, {}, QStringLiteral("first"));
+        QTRY_VERIFY(currentAppSnackBar());
+        QCOMPARE(currentAppSnackBar()->message(), QStringLiteral("Password saved."));
+        QCOMPARE(currentAppSnackBar()->tone(), AppSnackBarTone::success);
+        QTRY_VERIFY(host.changeButton()->isVisible());
+        QVERIFY(!host.setButton()->isVisible());
+        QCOMPARE(host.changeButton()->label(), QStringLiteral("Change password"));
+        QCOMPARE(host.changeButton()->iconName(), QStringLiteral("edit"));
+        QVERIFY(host.disableButton()->isVisible());
+        QCOMPARE(host.disableButton()->variant(), KitActionButtonVariant::outline);
+        QCOMPARE(host.section()->summary(), QStringLiteral("Password：On"));
+        QVERIFY(verifyPassword(QStringLiteral("first"), PasswordSettingsStorage(env.documents()).read()));
+        currentAppSnackBar()->removeNow();
+
+        QTest::mouseClick(host.changeButton(), Qt::LeftButton);
+        dialog = openDialog();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isChange());
+        fillAndSubmit(dialog, QStringLiteral("first"), QStringLiteral("second"));
+        QTRY_VERIFY(currentAppSnackBar());
+        QCOMPARE(currentAppSnackBar()->message(), QStringLiteral("Password updated."));
+        QVERIFY(verifyPassword(QStringLiteral("second"), PasswordSettingsStorage(env.documents()).read()));
+        currentAppSnackBar()->removeNow();
+
+        // A cancelled dialog says nothing.
+        QTest::mouseClick(host.changeButton(), Qt::LeftButton);
+        dialog = openDialog();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog());
+        QCoreApplication::processEvents();
+        QVERIFY(!currentAppSnackBar());
+    }
+
+    void turningThePasscodeOff()
+    {
+        TestEnvironment env;
+        storePasscode(env, QStringLiteral("secret"));
+        SettingsHost host(env);
+        host.section()->setExpanded(true);
+        QTRY_VERIFY(host.disableButton()->isVisible());
+        auto session = env.container().read(startupUnlockSessionControllerProvider);
+        QCOMPARE(await(session->future()), false);
+
+        // Declined: nothing changes.
+        host.dialogs->answerConfirmation(false);
+        QTest::mouseClick(host.disableButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(host.dialogs->confirmationRequests(),
+                 (QList<KitConfirmationRequest>{{QStringLiteral("Turn off the startup password?"),
+                                                 QStringLiteral("After turning it off, the app will no longer "
+                                                                "require unlocking on startup."),
+                                                 QStringLiteral("Turn off password"), QStringLiteral("Cancel")}}));
+        QVERIFY(PasswordSettingsStorage(env.documents()).read().hasPassword());
+        QVERIFY(!currentAppSnackBar());
+
+        host.dialogs->answerConfirmation(true);
+        {
+            StorageWorkerGate worker(env.container());
+            QTest::mouseClick(host.disableButton(), Qt::LeftButton);
+            QTRY_VERIFY(host.page->isDisablingPasscode());
+            QVERIFY(host.disableButton()->isLoading());
+            QVERIFY(!host.changeButton()->isEnabled());
+        }
+        QTRY_VERIFY(currentAppSnackBar());
+        QCOMPARE(currentAppSnackBar()->message(), QStringLiteral("Password turned off."));
+        QCOMPARE(currentAppSnackBar()->tone(), AppSnackBarTone::success);
+        QCOMPARE(readFile(passcodeFile(env)), QByteArray("{\n  \"enabled\": false\n}"));
+        QCOMPARE(*session->state().value(), true);
+        QVERIFY(!host.page->isDisablingPasscode());
+        QTRY_VERIFY(host.setButton()->isVisible());
+        QVERIFY(host.setButton()->isEnabled());
+        QVERIFY(!host.disableButton()->isVisible());
+        QCOMPARE(host.section()->summary(), QStringLiteral("Password：Off"));
+        currentAppSnackBar()->removeNow();
+    }
+
+    void aFailedTurnOffKeepsThePasscode()
+    {
+        TestEnvironment env;
+        storePasscode(env, QStringLiteral("secret"));
+        SettingsHost host(env);
+        host.section()->setExpanded(true);
+        QTRY_VERIFY(host.disableButton()->isVisible());
+        auto session = env.container().read(startupUnlockSessionControllerProvider);
+        QCOMPARE(await(session->future()), false);
+        const QString settings = QDir(env.dataRoot()).filePath(QStringLiteral("settings"));
+        QVERIFY(QDir(settings).removeRecursively());
+        writeFile(settings, "in the way");
+
+        host.dialogs->answerConfirmation(true);
+        QTest::mouseClick(host.disableButton(), Qt::LeftButton);
+        QTRY_VERIFY(currentAppSnackBar());
+        QVERIFY2(currentAppSnackBar()->message().startsWith(QStringLiteral("Failed to save the password: Exception: ")),
+                 qPrintable(currentAppSnackBar()->message()));
+        QCOMPARE(currentAppSnackBar()->tone(), AppSnackBarTone::error);
+        QVERIFY(!host.page->isDisablingPasscode());
+        QVERIFY(host.disableButton()->isVisible());
+        QVERIFY(host.disableButton()->isEnabled());
+        QVERIFY(host.changeButton()->isEnabled());
+        QCOMPARE(host.section()->summary(), QStringLiteral("Password：On"));
+        // Still locked at the next start: the session was not touched.
+        QCOMPARE(*session->state().value(), false);
+        currentAppSnackBar()->removeNow();
+    }
+
+    void anUnreadableStateIsShownInTheSection()
+    {
+        TestEnvironment env;
+        QVERIFY(QDir().mkpath(passcodeFile(env)));
+        SettingsHost host(env);
+        host.section()->setExpanded(true);
+        auto* error = host.page->findChild<QLabel*>(QStringLiteral("settings-passcode-state-error"));
+        QTRY_VERIFY(error->isVisible());
+        QVERIFY2(error->text().startsWith(QStringLiteral("Failed to initialize the password state: Exception: ")),
+                 qPrintable(error->text()));
+        QVERIFY(!host.setButton()->isVisible());
+        QCOMPARE(host.section()->summary(), QStringLiteral("Password：Off"));
+    }
+
+    void summaryKeepsToItsLines()
+    {
+        SettingsSummaryLabel label;
+        label.setText(QStringLiteral("one two three four five six seven eight nine ten eleven twelve"));
+        const int width = label.fontMetrics().horizontalAdvance(QStringLiteral("one two three "));
+        QStringList lines = label.visibleLines(width);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last().endsWith(QChar(0x2026)));
+        label.setMaxLines(4);
+        lines = label.visibleLines(width);
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(label.heightForWidth(width), 4 * label.fontMetrics().lineSpacing());
+        label.setText(QStringLiteral("Password：On"));
+        QCOMPARE(label.visibleLines(1000), QStringList{QStringLiteral("Password：On")});
+        label.setText(QStringLiteral("   "));
+        QVERIFY(label.visibleLines(1000).isEmpty());
+    }
+
+    void aPasscodeSetInTheRunningAppLocksTheNextStart()
+    {
+        TestEnvironment env;
+        {
+            DiaryApp app(env.container());
+            app.show();
+            auto router = env.container().read(appRouterProvider);
+            router->go(QStringLiteral("/settings"));
+            auto* gate = qobject_cast<AppStartupLockGate*>(
+                qobject_cast<WindowIdentitySync*>(app.outlet()->currentPage())->child());
+            QTRY_VERIFY(!gate->isLocked());
+            auto* page = qobject_cast<SettingsPage*>(gate->child());
+            QVERIFY(page);
+            page->passcodeSection()->setExpanded(true);
+            auto* set = page->findChild<KitActionButton*>(QStringLiteral("settings-set-passcode-button"));
+            QTRY_VERIFY(set->isVisible());
+            QTest::mouseClick(set, Qt::LeftButton);
+            PasscodeDialog* dialog = openDialog();
+            QVERIFY(dialog);
+            fillAndSubmit(dialog, {}, QStringLiteral("tomorrow"));
+            QTRY_VERIFY(currentAppSnackBar());
+            QCOMPARE(currentAppSnackBar()->message(), QStringLiteral("Password saved."));
+            currentAppSnackBar()->removeNow();
+            // Usable until the restart.
+            QCoreApplication::processEvents();
+            QVERIFY(!gate->isLocked());
+            QVERIFY(page->isVisible());
+            env.container().read(storageWorkerProvider)->drain();
+        }
+        env.restartContainer();
+        DiaryApp app(env.container());
+        app.show();
+        auto* gate =
+            qobject_cast<AppStartupLockGate*>(qobject_cast<WindowIdentitySync*>(app.outlet()->currentPage())->child());
+        QTRY_COMPARE(gate->overlayIdentity(), QStringLiteral("lock-overlay:StartupLockScreen"));
+    }
+};
+
+QTEST_MAIN(TestSettingsPage)
+#include "tst_settings_page.moc"
