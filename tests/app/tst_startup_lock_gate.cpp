@@ -7,6 +7,7 @@
 #include "app/ui_kit.h"
 #include "app/window_identity.h"
 #include "features/diary/services/password_settings.h"
+#include "support/passcode_test_support.h"
 #include "support/storage_worker_gate.h"
 #include "support/test_support.h"
 
@@ -22,24 +23,6 @@
 using namespace testing;
 
 namespace {
-
-QString passcodeFile(const TestEnvironment& env)
-{
-    return QDir(env.dataRoot()).filePath(QStringLiteral("settings/password_settings.json"));
-}
-
-void storePasscode(const TestEnvironment& env, const QString& passcode)
-{
-    const PasswordHashData hashed = hashPassword(passcode);
-    PasswordSettingsStorage(env.documents()).write(PasswordSettingsState{true, hashed.salt, hashed.hash});
-}
-
-/// Puts a folder where the passcode file belongs, so that reading it fails.
-void blockPasscodeFile(const TestEnvironment& env)
-{
-    QFile::remove(passcodeFile(env));
-    QVERIFY(QDir().mkpath(passcodeFile(env)));
-}
 
 /// A screen with some state of its own (a typed draft), a shortcut and counts of what reaches it.
 class ProbeScreen final : public QWidget {
@@ -87,6 +70,9 @@ public:
     int count = 0;
 };
 
+const QString lockScreenIdentity = QStringLiteral("lock-overlay:StartupLockScreen");
+const QString loadingIdentity = QStringLiteral("lock-overlay:LockLoadingView");
+
 /// Counts the events of one type that reach the watched object.
 class EventCounter final : public QObject {
 public:
@@ -128,6 +114,12 @@ struct GatedWindow {
         return QTest::qWaitForWindowActive(&window);
     }
 
+    /// Shows the window and waits for the lock screen over the probe.
+    bool showLocked()
+    {
+        return show() && QTest::qWaitFor([this] { return gate->overlayIdentity() == lockScreenIdentity; });
+    }
+
     StartupLockScreen* lockScreen() const
     {
         return gate->overlay() ? gate->overlay()->findChild<StartupLockScreen*>() : nullptr;
@@ -138,9 +130,6 @@ struct GatedWindow {
     AppStartupLockGate* gate = nullptr;
     InputRecorder recorder;
 };
-
-const QString lockScreenIdentity = QStringLiteral("lock-overlay:StartupLockScreen");
-const QString loadingIdentity = QStringLiteral("lock-overlay:LockLoadingView");
 
 } // namespace
 
@@ -188,8 +177,7 @@ private Q_SLOTS:
         TestEnvironment env;
         storePasscode(env, QStringLiteral("secret"));
         GatedWindow ui(env.container());
-        QVERIFY(ui.show());
-        QTRY_COMPARE(ui.gate->overlayIdentity(), lockScreenIdentity);
+        QVERIFY(ui.showLocked());
         StartupLockScreen* screen = ui.lockScreen();
         QVERIFY(screen && screen->isVisible());
         QVERIFY(!ui.probe->isVisible());
@@ -221,8 +209,7 @@ private Q_SLOTS:
         storePasscode(env, QStringLiteral("secret"));
         GatedWindow ui(env.container());
         ui.probe->field->setText(QStringLiteral("draft"));
-        QVERIFY(ui.show());
-        QTRY_COMPARE(ui.gate->overlayIdentity(), lockScreenIdentity);
+        QVERIFY(ui.showLocked());
         StartupLockScreen* screen = ui.lockScreen();
         QTRY_COMPARE(QApplication::focusWidget(), screen->field());
 
@@ -295,8 +282,7 @@ private Q_SLOTS:
         TestEnvironment env;
         storePasscode(env, QStringLiteral(" two words "));
         GatedWindow ui(env.container());
-        QVERIFY(ui.show());
-        QTRY_COMPARE(ui.gate->overlayIdentity(), lockScreenIdentity);
+        QVERIFY(ui.showLocked());
         StartupLockScreen* screen = ui.lockScreen();
         const auto press = [&] {
             if (withEnter) {
@@ -357,11 +343,10 @@ private Q_SLOTS:
         TestEnvironment env;
         storePasscode(env, QStringLiteral("secret"));
         GatedWindow ui(env.container());
-        QVERIFY(ui.show());
-        QTRY_COMPARE(ui.gate->overlayIdentity(), lockScreenIdentity);
+        QVERIFY(ui.showLocked());
         StartupLockScreen* screen = ui.lockScreen();
         // Any read from now on would fail and say so.
-        blockPasscodeFile(env);
+        QVERIFY(blockPasscodeFile(env));
         QTest::keyClicks(screen->field(), typed);
         QTest::mouseClick(screen->unlockButton(), Qt::LeftButton);
         QCOMPARE(screen->errorText(), QStringLiteral("Password cannot be empty."));
@@ -378,10 +363,9 @@ private Q_SLOTS:
         TestEnvironment env;
         storePasscode(env, QStringLiteral("secret"));
         GatedWindow ui(env.container());
-        QVERIFY(ui.show());
-        QTRY_COMPARE(ui.gate->overlayIdentity(), lockScreenIdentity);
+        QVERIFY(ui.showLocked());
         StartupLockScreen* screen = ui.lockScreen();
-        blockPasscodeFile(env);
+        QVERIFY(blockPasscodeFile(env));
         QTest::keyClicks(screen->field(), QStringLiteral("secret"));
         QTest::mouseClick(screen->unlockButton(), Qt::LeftButton);
         QTRY_VERIFY(!screen->isBusy());
@@ -396,7 +380,7 @@ private Q_SLOTS:
     void anUnreadablePasscodeStateShowsTheErrorView()
     {
         TestEnvironment env;
-        blockPasscodeFile(env);
+        QVERIFY(blockPasscodeFile(env));
         GatedWindow ui(env.container());
         QVERIFY(ui.show());
         QTRY_VERIFY(ui.gate->overlayIdentity().startsWith(QStringLiteral("lock-error:")));
@@ -420,8 +404,7 @@ private Q_SLOTS:
         TestEnvironment env;
         storePasscode(env, QStringLiteral("secret"));
         GatedWindow ui(env.container());
-        QVERIFY(ui.show());
-        QTRY_COMPARE(ui.gate->overlayIdentity(), lockScreenIdentity);
+        QVERIFY(ui.showLocked());
         QPointer<QWidget> firstLayer = ui.gate->overlay();
         QTest::keyClicks(ui.lockScreen()->field(), QStringLiteral("half typed"));
 
@@ -444,7 +427,7 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), ui.lockScreen()->field());
 
         // Another error message is another identity.
-        blockPasscodeFile(env);
+        QVERIFY(blockPasscodeFile(env));
         env.container().read(passwordSettingsControllerProvider)->rebuild();
         QTRY_VERIFY(ui.gate->overlayIdentity().startsWith(QStringLiteral("lock-error:Failed to initialize")));
         QPointer<QWidget> englishLayer = ui.gate->overlay();
@@ -454,8 +437,19 @@ private Q_SLOTS:
         QTRY_VERIFY(englishLayer.isNull());
     }
 
-    void settingAPasscodeWhileRunningLocksOnlyTheNextStart()
+    void passcodeChangesWhileRunningNeverCoverTheScreen_data()
     {
+        QTest::addColumn<bool>("writeFails");
+        QTest::addColumn<QString>("nextStart");
+        QTest::newRow("saved: locks the next start") << false << lockScreenIdentity;
+        // The holder passes through an error on its way back to the old value.
+        QTest::newRow("failed write") << true << QString();
+    }
+
+    void passcodeChangesWhileRunningNeverCoverTheScreen()
+    {
+        QFETCH(bool, writeFails);
+        QFETCH(QString, nextStart);
         TestEnvironment env;
         {
             GatedWindow ui(env.container());
@@ -464,37 +458,21 @@ private Q_SLOTS:
             int hides = 0;
             EventCounter counter(QEvent::Hide, &hides);
             ui.probe->installEventFilter(&counter);
-            await(env.container().read(passwordSettingsControllerProvider)->setPassword(QStringLiteral("new one")));
+            if (writeFails) {
+                QVERIFY(blockSettingsFolder(env));
+            }
+            auto controller = env.container().read(passwordSettingsControllerProvider);
+            const QString failure = awaitFailure(controller->setPassword(QStringLiteral("new one")));
+            QCOMPARE(failure.isEmpty(), !writeFails);
             QCoreApplication::processEvents();
             QVERIFY(!ui.gate->isLocked());
+            QVERIFY(ui.probe->isVisible());
             QCOMPARE(hides, 0);
         }
         env.restartContainer();
         GatedWindow next(env.container());
         QVERIFY(next.show());
-        QTRY_COMPARE(next.gate->overlayIdentity(), lockScreenIdentity);
-    }
-
-    void aFailedWriteNeverFlashesTheErrorView()
-    {
-        TestEnvironment env;
-        GatedWindow ui(env.container());
-        QVERIFY(ui.show());
-        QTRY_VERIFY(!ui.gate->isLocked());
-        int hides = 0;
-        EventCounter counter(QEvent::Hide, &hides);
-        ui.probe->installEventFilter(&counter);
-        // The settings folder is a file: the write fails, and the holder passes through an error
-        // on its way back to the old value.
-        const QString settings = QDir(env.dataRoot()).filePath(QStringLiteral("settings"));
-        QVERIFY(QDir(settings).removeRecursively());
-        writeFile(settings, "in the way");
-        auto controller = env.container().read(passwordSettingsControllerProvider);
-        QVERIFY(!awaitFailure(controller->setPassword(QStringLiteral("x"))).isEmpty());
-        QCoreApplication::processEvents();
-        QVERIFY(!ui.gate->isLocked());
-        QCOMPARE(hides, 0);
-        QVERIFY(ui.probe->isVisible());
+        QTRY_COMPARE(next.gate->overlayIdentity(), nextStart);
     }
 
     void onlyTheShownPagesLockScreenTakesTheFocus()

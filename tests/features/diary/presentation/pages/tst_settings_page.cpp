@@ -11,6 +11,7 @@
 #include "features/diary/presentation/views/passcode_dialog.h"
 #include "features/diary/services/password_settings.h"
 #include "support/fake_modal_dialogs.h"
+#include "support/passcode_test_support.h"
 #include "support/storage_worker_gate.h"
 #include "support/test_support.h"
 
@@ -24,27 +25,6 @@ using namespace testing;
 
 namespace {
 
-QString passcodeFile(const TestEnvironment& env)
-{
-    return QDir(env.dataRoot()).filePath(QStringLiteral("settings/password_settings.json"));
-}
-
-void storePasscode(const TestEnvironment& env, const QString& passcode)
-{
-    const PasswordHashData hashed = hashPassword(passcode);
-    PasswordSettingsStorage(env.documents()).write(PasswordSettingsState{true, hashed.salt, hashed.hash});
-}
-
-PasscodeDialog* openDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<PasscodeDialog*>(widget); dialog && dialog->isVisible()) {
-            return dialog;
-        }
-    }
-    return nullptr;
-}
-
 /// The settings page in a shown window, with confirmations answered by the test.
 struct SettingsHost {
     explicit SettingsHost(TestEnvironment& env)
@@ -56,6 +36,13 @@ struct SettingsHost {
         page->show();
     }
     ~SettingsHost() { delete page; }
+
+    /// Opens the password section and waits for the passcode state.
+    bool expandPasscodeSection()
+    {
+        section()->setExpanded(true);
+        return QTest::qWaitFor([this] { return setButton()->isVisible() || changeButton()->isVisible(); });
+    }
 
     KitActionButton* button(const QString& name) const { return page->findChild<KitActionButton*>(name); }
     KitActionButton* setButton() const { return button(QStringLiteral("settings-set-passcode-button")); }
@@ -123,11 +110,10 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         SettingsHost host(env);
-        host.section()->setExpanded(true);
-        QTRY_VERIFY(host.setButton()->isVisible());
+        QVERIFY(host.expandPasscodeSection());
 
         QTest::mouseClick(host.setButton(), Qt::LeftButton);
-        PasscodeDialog* dialog = openDialog();
+        PasscodeDialog* dialog = shownPasscodeDialog();
         QVERIFY(dialog);
         QVERIFY(!dialog->isChange());
         fillAndSubmit(dialog, {}, QStringLiteral("first"));
@@ -145,7 +131,7 @@ private Q_SLOTS:
         currentAppSnackBar()->removeNow();
 
         QTest::mouseClick(host.changeButton(), Qt::LeftButton);
-        dialog = openDialog();
+        dialog = shownPasscodeDialog();
         QVERIFY(dialog);
         QVERIFY(dialog->isChange());
         fillAndSubmit(dialog, QStringLiteral("first"), QStringLiteral("second"));
@@ -156,10 +142,10 @@ private Q_SLOTS:
 
         // A cancelled dialog says nothing.
         QTest::mouseClick(host.changeButton(), Qt::LeftButton);
-        dialog = openDialog();
+        dialog = shownPasscodeDialog();
         QVERIFY(dialog);
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY(!openDialog());
+        QTRY_VERIFY(!shownPasscodeDialog());
         QCoreApplication::processEvents();
         QVERIFY(!currentAppSnackBar());
     }
@@ -169,8 +155,7 @@ private Q_SLOTS:
         TestEnvironment env;
         storePasscode(env, QStringLiteral("secret"));
         SettingsHost host(env);
-        host.section()->setExpanded(true);
-        QTRY_VERIFY(host.disableButton()->isVisible());
+        QVERIFY(host.expandPasscodeSection());
         auto session = env.container().read(startupUnlockSessionControllerProvider);
         QCOMPARE(await(session->future()), false);
 
@@ -212,13 +197,10 @@ private Q_SLOTS:
         TestEnvironment env;
         storePasscode(env, QStringLiteral("secret"));
         SettingsHost host(env);
-        host.section()->setExpanded(true);
-        QTRY_VERIFY(host.disableButton()->isVisible());
+        QVERIFY(host.expandPasscodeSection());
         auto session = env.container().read(startupUnlockSessionControllerProvider);
         QCOMPARE(await(session->future()), false);
-        const QString settings = QDir(env.dataRoot()).filePath(QStringLiteral("settings"));
-        QVERIFY(QDir(settings).removeRecursively());
-        writeFile(settings, "in the way");
+        QVERIFY(blockSettingsFolder(env));
 
         host.dialogs->answerConfirmation(true);
         QTest::mouseClick(host.disableButton(), Qt::LeftButton);
@@ -285,7 +267,7 @@ private Q_SLOTS:
             auto* set = page->findChild<KitActionButton*>(QStringLiteral("settings-set-passcode-button"));
             QTRY_VERIFY(set->isVisible());
             QTest::mouseClick(set, Qt::LeftButton);
-            PasscodeDialog* dialog = openDialog();
+            PasscodeDialog* dialog = shownPasscodeDialog();
             QVERIFY(dialog);
             fillAndSubmit(dialog, {}, QStringLiteral("tomorrow"));
             QTRY_VERIFY(currentAppSnackBar());

@@ -3,6 +3,7 @@
 #include "app/theme/diary_theme.h"
 #include "features/diary/presentation/views/passcode_dialog.h"
 #include "features/diary/services/password_settings.h"
+#include "support/passcode_test_support.h"
 #include "support/storage_worker_gate.h"
 #include "support/test_support.h"
 
@@ -15,31 +16,9 @@ using namespace testing;
 
 namespace {
 
-QString passcodeFile(const TestEnvironment& env)
-{
-    return QDir(env.dataRoot()).filePath(QStringLiteral("settings/password_settings.json"));
-}
-
-void storePasscode(const TestEnvironment& env, const QString& passcode)
-{
-    const PasswordHashData hashed = hashPassword(passcode);
-    PasswordSettingsStorage(env.documents()).write(PasswordSettingsState{true, hashed.salt, hashed.hash});
-}
-
 PasswordSettingsState storedState(const TestEnvironment& env)
 {
     return PasswordSettingsStorage(env.documents()).read();
-}
-
-/// The passcode dialog on screen, if any.
-PasscodeDialog* openDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<PasscodeDialog*>(widget); dialog && dialog->isVisible()) {
-            return dialog;
-        }
-    }
-    return nullptr;
 }
 
 /// A shown window to open the dialog over, and the container's holders loaded.
@@ -57,7 +36,7 @@ struct DialogHost {
     PasscodeDialog* open(bool isChange)
     {
         answer = showPasscodeDialog(env.container(), &window, isChange);
-        PasscodeDialog* dialog = openDialog();
+        PasscodeDialog* dialog = shownPasscodeDialog();
         return dialog && QTest::qWaitForWindowExposed(dialog) ? dialog : nullptr;
     }
 
@@ -112,7 +91,7 @@ private Q_SLOTS:
         QVERIFY(verifyPassword(QStringLiteral(" my pass "), stored));
         QVERIFY(!verifyPassword(QStringLiteral("my pass"), stored));
         QCOMPARE(*env.container().read(startupUnlockSessionControllerProvider)->state().value(), true);
-        QTRY_VERIFY(!openDialog());
+        QTRY_VERIFY(!shownPasscodeDialog());
     }
 
     void changingThePasscode()
@@ -241,9 +220,7 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         DialogHost host(env);
-        const QString settings = QDir(env.dataRoot()).filePath(QStringLiteral("settings"));
-        QVERIFY(QDir(settings).removeRecursively());
-        writeFile(settings, "in the way");
+        QVERIFY(blockSettingsFolder(env));
         PasscodeDialog* dialog = host.open(false);
         QVERIFY(dialog);
         QTest::keyClicks(dialog->newField(), QStringLiteral("abc"));
