@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include "core/storage/storage_worker.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -95,6 +97,17 @@ void TestEnvironment::makeContainer()
     m_container->overrideWithValue<DocumentsFolder>(documentsFolderProvider, m_documentsFolder);
     m_container->overrideWithValue<Clock>(clockProvider, m_clock);
     m_container->overrideWithValue<DataProtection>(dataProtectionProvider, m_dataProtection);
+}
+
+void drainStorage(ProviderContainer& container)
+{
+    auto worker = container.read(storageWorkerProvider);
+    // A few rounds: an answer may submit the next job (a reload after an operation).
+    for (int round = 0; round < 5; ++round) {
+        worker->drain();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
