@@ -1,15 +1,17 @@
 // Renders the navigation shell (painted backdrop, frosted rail or bar and title panel, app icon,
-// a child and a floating button) into an image, as a repaint of the window does, and prints
-// medians:
-//   shell_first_paint_<layout>_ms  the first paint: backdrop painted, every panel frosted
-//   shell_repaint_<layout>_ms      a repaint when nothing changed (goal: at most 2 ms)
-//   shell_repaint_<layout>_blurs   how many times a panel was frosted again during those
-//                                  repaints (must be 0)
-//   shell_theme_change_<layout>_ms the first paint after a switch to another preset
-// <layout> is wide (1280 x 820, side rail) or compact (600 x 900, bottom bar and title panel).
+// a child and a floating button) into an image, as a repaint of the window does, and prints:
+//   shell_first_paint<layout>_ms           the first paint: backdrop painted, every panel frosted
+//   shell_first_paint_backdrop<layout>_ms  the part of it that paints the theme's backdrop
+//   shell_repaint<layout>_ms               a repaint when nothing changed, median (goal: <= 2 ms)
+//   shell_repaint<layout>_blurs            panels frosted again during those repaints (must be 0)
+//   shell_theme_change<layout>_ms          the first paint after a switch to another preset, median
+// <layout> is empty for the wide layout (1280 x 820, side rail) and "_compact" for the compact one
+// (600 x 900, bottom bar and title panel). The process is warmed up first (fonts, icons), so the
+// first paint is what a new screen or size costs in a running app.
 
 #include "app/app_icon_storage.h"
 #include "app/theme/app_theme_storage.h"
+#include "app/theme/themed_shell_background.h"
 #include "core/platform/documents_folder.h"
 #include "core/state/provider_container.h"
 #include "core/storage/storage_worker.h"
@@ -20,6 +22,7 @@
 #include <QFuture>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -75,7 +78,12 @@ void measure(ProviderContainer& container, const char* layout, const QSize& size
     settle(container);
 
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    const double first = renderMs(shell, image);
+    shell.layout()->activate(); // the background takes its size
+    QElapsedTimer backdropTimer;
+    backdropTimer.start();
+    shell.background()->backdrop();
+    const double backdrop = static_cast<double>(backdropTimer.nsecsElapsed()) / 1.0e6;
+    const double first = backdrop + renderMs(shell, image);
     const int blursBefore = blurCount(shell);
     std::vector<double> repaints;
     for (int run = 0; run < runs; ++run) {
@@ -91,10 +99,11 @@ void measure(ProviderContainer& container, const char* layout, const QSize& size
         switches.push_back(renderMs(shell, image));
     }
 
-    std::printf("shell_first_paint_%s_ms: %.3f\n", layout, first);
-    std::printf("shell_repaint_%s_ms: %.3f\n", layout, median(repaints));
-    std::printf("shell_repaint_%s_blurs: %d\n", layout, blurs);
-    std::printf("shell_theme_change_%s_ms: %.3f\n", layout, median(switches));
+    std::printf("shell_first_paint%s_ms: %.3f\n", layout, first);
+    std::printf("shell_first_paint_backdrop%s_ms: %.3f\n", layout, backdrop);
+    std::printf("shell_repaint%s_ms: %.3f\n", layout, median(repaints));
+    std::printf("shell_repaint%s_blurs: %d\n", layout, blurs);
+    std::printf("shell_theme_change%s_ms: %.3f\n", layout, median(switches));
 }
 
 } // namespace
@@ -111,8 +120,18 @@ int main(int argc, char* argv[])
                                                  std::make_shared<FixedDocumentsFolder>(documents.path()));
     container.read(appThemeControllerProvider)->showWithoutSaving(DiaryThemePreset::daylight);
 
-    measure(container, "wide", QSize(1280, 820));
-    measure(container, "compact", QSize(600, 900));
+    {
+        // Warm-up: the first text and icons of the process load fonts and draw the icons once.
+        DiaryShell warmUp(container);
+        warmUp.resize(400, 500);
+        settle(container);
+        QImage image(warmUp.size(), QImage::Format_ARGB32_Premultiplied);
+        warmUp.render(&image);
+        warmUp.resize(900, 500);
+        warmUp.render(&image);
+    }
+    measure(container, "", QSize(1280, 820));
+    measure(container, "_compact", QSize(600, 900));
     // The shell's icon loads run to the end before the container goes.
     settle(container);
     return 0;

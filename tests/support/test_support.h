@@ -141,6 +141,19 @@ private:
     ProviderContainer& m_container;
 };
 
+/// What a program of the build did: its exit code (-1 when it crashed) and its two outputs.
+struct ProgramRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+/// Runs a program of the build with HOME (and so the Documents folder) and the configuration
+/// folder in home, without a display and without the environment variables named in unset;
+/// fails the test run when it does not finish within two minutes.
+ProgramRun runProgram(const QString& program, const QString& home, const QStringList& arguments,
+                      const QStringList& unset = {});
+
 /// Writes a file with the given bytes, creating its folder; fails the test on error.
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);

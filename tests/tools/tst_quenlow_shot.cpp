@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,28 +16,11 @@ using namespace testing;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString err;
-};
-
-/// Runs quenlow-shot with HOME (and so the Documents folder and the data root) in home.
-Run shot(const QString& home, const QStringList& arguments)
+/// Runs quenlow-shot with HOME (and so the Documents folder and the data root) in home, leaving
+/// it to choose the offscreen platform itself.
+ProgramRun shot(const QString& home, const QStringList& arguments)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(home).filePath(QStringLiteral(".config")));
-    environment.remove(QStringLiteral("DISPLAY"));
-    // The tool picks the offscreen platform itself.
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(QUENLOW_SHOT_EXECUTABLE), arguments);
-    if (!process.waitForFinished(120000)) {
-        qFatal("quenlow-shot did not finish");
-    }
-    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-               QString::fromUtf8(process.readAllStandardError())};
+    return runProgram(QStringLiteral(QUENLOW_SHOT_EXECUTABLE), home, arguments, {QStringLiteral("QT_QPA_PLATFORM")});
 }
 
 /// Every file under the folder with its contents.
@@ -127,7 +109,7 @@ private Q_SLOTS:
         const QString out = m_home.filePath(QStringLiteral("shot.png"));
         QFile::remove(out);
 
-        const Run run = shot(m_home.path(), QStringList{u"--out"_qs, out} + arguments);
+        const ProgramRun run = shot(m_home.path(), QStringList{u"--out"_qs, out} + arguments);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QImage image(out);
         QVERIFY(!image.isNull());
@@ -149,8 +131,8 @@ private Q_SLOTS:
         const QString english = m_home.filePath(QStringLiteral("english.png"));
         const QString chinese = m_home.filePath(QStringLiteral("chinese.png"));
         for (const auto& [language, out] : {std::pair{u"english"_qs, english}, std::pair{u"chinese"_qs, chinese}}) {
-            const Run run = shot(m_home.path(), {u"--out"_qs, out, u"--route"_qs, u"/trash"_qs, u"--theme"_qs,
-                                                 u"daylight"_qs, u"--language"_qs, language});
+            const ProgramRun run = shot(m_home.path(), {u"--out"_qs, out, u"--route"_qs, u"/trash"_qs, u"--theme"_qs,
+                                                        u"daylight"_qs, u"--language"_qs, language});
             QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         }
         // The rail's labels differ; the backdrop does not.
@@ -183,7 +165,7 @@ private Q_SLOTS:
         if (message != u"--out") {
             all = QStringList{u"--out"_qs, out} + arguments;
         }
-        const Run run = shot(m_home.path(), all);
+        const ProgramRun run = shot(m_home.path(), all);
         QVERIFY(run.exitCode != 0);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QVERIFY(!QFile::exists(out));

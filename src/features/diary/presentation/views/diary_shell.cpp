@@ -611,7 +611,6 @@ private:
 
 DiaryShell::DiaryShell(ProviderContainer& container, QWidget* parent)
     : QWidget(parent)
-    , m_container(container)
     , m_router(container.read(appRouterProvider))
     , m_iconController(container.read(appIconControllerProvider))
 {
@@ -716,32 +715,32 @@ void DiaryShell::setShowTitle(bool show)
 
 void DiaryShell::setChild(QWidget* child)
 {
-    if (child == m_child) {
-        return;
-    }
-    delete m_child;
-    m_child = child;
-    if (child) {
-        child->setParent(m_canvas);
-        child->show();
+    // Under the panels, which float over the content.
+    if (adopt(m_child, child)) {
         child->lower();
     }
-    relayout();
 }
 
 void DiaryShell::setFloatingActionButton(QWidget* button)
 {
-    if (button == m_floatingActionButton) {
-        return;
-    }
-    delete m_floatingActionButton;
-    m_floatingActionButton = button;
-    if (button) {
-        button->setParent(m_canvas);
-        button->show();
+    if (adopt(m_floatingActionButton, button)) {
         button->raise();
     }
+}
+
+bool DiaryShell::adopt(QPointer<QWidget>& slot, QWidget* widget)
+{
+    if (widget == slot) {
+        return false;
+    }
+    delete slot;
+    slot = widget;
+    if (widget) {
+        widget->setParent(m_canvas);
+        widget->show();
+    }
     relayout();
+    return widget != nullptr;
 }
 
 QList<QWidget*> DiaryShell::actions() const
@@ -857,7 +856,7 @@ void DiaryShell::navigate(const QString& target, bool push)
 void DiaryShell::refresh()
 {
     const QString here = location();
-    m_settingsShowing = isSettingsLocation(here);
+    const bool settingsShowing = isSettingsLocation(here);
     const std::optional<int> index = primaryIndexForLocation(here);
     const bool wide = isWideLayout();
 
@@ -870,9 +869,9 @@ void DiaryShell::refresh()
     for (int i = 0; i < 3; ++i) {
         railPrimary[i]->setChecked(index == i);
     }
-    m_railSettings->setChecked(m_settingsShowing);
+    m_railSettings->setChecked(settingsShowing);
 
-    const bool gear = !wide && !m_settingsShowing;
+    const bool gear = !wide && !settingsShowing;
     m_settingsButton->setVisible(gear);
     m_appBarTitle->setVisible(m_showTitle);
     m_titleSpacer->setVisible(!m_showTitle);

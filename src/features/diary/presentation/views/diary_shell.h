@@ -186,6 +186,9 @@ protected:
 private:
     class Canvas;
 
+    /// Puts widget (owned from now on) in slot on the canvas, deleting the previous one; true
+    /// when a new widget came.
+    bool adopt(QPointer<QWidget>& slot, QWidget* widget);
     void navigate(const QString& target, bool push);
     void refresh();
     void relayout();
@@ -193,7 +196,6 @@ private:
     void applyIconSelection();
     void updateTexts();
 
-    ProviderContainer& m_container;
     std::shared_ptr<AppRouter> m_router;
     std::shared_ptr<AppIconController> m_iconController;
     ThemedShellBackground* m_background = nullptr;
@@ -218,5 +220,4 @@ private:
     QMargins m_compactInsets = defaultCompactInsets();
     QMargins m_wideInsets = defaultWideInsets();
     NavigationRequest m_navigationRequest;
-    bool m_settingsShowing = false;
 };

@@ -26,6 +26,19 @@ DiaryEntry addEntry(TestEnvironment& env, const QString& title)
     return await(env.container().read(diaryControllerProvider)->addEntry(input));
 }
 
+/// A home page in a window of the given language, shown.
+struct HomeWindow {
+    HomeWindow(ProviderContainer& container, const QString& locale)
+    {
+        window.setLocale(QLocale(locale));
+        page = new HomePage(container, &window);
+        window.resize(600, 800);
+        window.show();
+    }
+    QWidget window;
+    HomePage* page = nullptr;
+};
+
 /// The titles of the entries the page lists, top to bottom.
 QStringList listedTitles(const HomePage& page)
 {
@@ -156,11 +169,8 @@ private Q_SLOTS:
         DrainStorageOnExit drain(env.container());
         // A file where the database folder should be: the database cannot be opened.
         writeFile(dataRoot::databaseDirectory(*env.documents()), "in the way");
-        QWidget window;
-        window.setLocale(QLocale(locale));
-        auto* page = new HomePage(env.container(), &window);
-        window.resize(600, 800);
-        window.show();
+        HomeWindow home(env.container(), locale);
+        HomePage* page = home.page;
         QTRY_COMPARE(shownView(*page), u"home-error"_qs);
         const AsyncValue<DiaryEntryList>& state = env.container().read(diaryControllerProvider)->state();
         QVERIFY(state.hasError());
@@ -169,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<QLabel*>(u"home-error"_qs)->text(), prefix + errorText);
 
         // The text follows a change of language.
-        window.setLocale(QLocale(locale == u"en" ? u"zh"_qs : u"en"_qs));
+        home.window.setLocale(QLocale(locale == u"en" ? u"zh"_qs : u"en"_qs));
         const QString other = locale == u"en" ? u"加载日记失败："_qs : u"Failed to load entries: "_qs;
         QCOMPARE(page->findChild<QLabel*>(u"home-error"_qs)->text(), other + errorText);
     }
@@ -190,12 +200,8 @@ private Q_SLOTS:
         DrainStorageOnExit drain(env.container());
         AppRouter& router = *env.container().read(appRouterProvider);
         router.push(QStringLiteral("/timeline"));
-        QWidget window;
-        window.setLocale(QLocale(locale));
-        auto* page = new HomePage(env.container(), &window);
-        window.resize(600, 800);
-        window.show();
-        auto* button = page->findChild<QAbstractButton*>(u"home-new-entry"_qs);
+        HomeWindow home(env.container(), locale);
+        auto* button = home.page->findChild<QAbstractButton*>(u"home-new-entry"_qs);
         QCOMPARE(button->text(), label);
         QVERIFY(button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
