@@ -2,12 +2,51 @@
 
 #include "app/routes.h"
 
+#include <QSet>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 const Provider<AppRouter> appRouterProvider("appRouterProvider", [](ProviderContainer&) {
     return std::make_shared<AppRouter>(appRoutes(), QStringLiteral("/"));
 });
+
+const PageTransitionSpec& pageTransitionSpec(PageTransition transition)
+{
+    // Sections rise a little; pages opened on top settle diagonally and take a bit longer. The
+    // opacity never starts at zero, so the incoming page is at once mostly there.
+    static const PageTransitionSpec section{180, 140, 0.76, QPointF(0.0, 0.018)};
+    static const PageTransitionSpec detail{220, 170, 0.7, QPointF(0.015, 0.02)};
+    return transition == PageTransition::detail ? detail : section;
+}
+
+QEasingCurve pageTransitionCurve(NavigationDirection direction)
+{
+    return QEasingCurve(direction == NavigationDirection::reverse ? QEasingCurve::InCubic : QEasingCurve::OutCubic);
+}
+
+PageTransitionFrame pageTransitionFrame(PageTransition transition, qreal progress)
+{
+    const PageTransitionSpec& spec = pageTransitionSpec(transition);
+    const qreal t = std::clamp(progress, 0.0, 1.0);
+    return PageTransitionFrame{spec.opacityFrom + (1.0 - spec.opacityFrom) * t, spec.slideFrom * (1.0 - t)};
+}
+
+PageChange pageChange(const QList<RoutePage>& before, const QList<RoutePage>& after)
+{
+    if (before.isEmpty() || after.isEmpty() || before.constLast().key == after.constLast().key) {
+        return {};
+    }
+    const QString& newTop = after.constLast().key;
+    for (const RoutePage& page : before) {
+        if (page.key == newTop) {
+            // The new top page was already there, covered: the old top leaves in reverse.
+            return PageChange{NavigationDirection::reverse, before.constLast().transition};
+        }
+    }
+    return PageChange{NavigationDirection::forward, after.constLast().transition};
+}
 
 QString locationPath(const QString& location)
 {
@@ -112,21 +151,54 @@ void AppRouter::go(const QString& location, std::any extra)
         stack.append(makePage(chain.at(i), pageLocation, leaf ? query : QMap<QString, QString>{},
                               leaf ? std::move(extra) : std::any{}));
     }
-    m_stack = std::move(stack);
-    Q_EMIT stackChanged();
+    setStack(std::move(stack));
 }
 
-void AppRouter::push(const QString& location, std::any extra)
+QFuture<std::any> AppRouter::push(const QString& location, std::any extra)
 {
-    m_stack.append(makePage(locationPath(location), location, locationQuery(location), std::move(extra)));
-    Q_EMIT stackChanged();
+    RoutePage page = makePage(locationPath(location), location, locationQuery(location), std::move(extra));
+    auto promise = std::make_shared<QPromise<std::any>>();
+    promise->start();
+    m_pushed.insert(page.key, promise);
+    QList<RoutePage> stack = m_stack;
+    stack.append(std::move(page));
+    setStack(std::move(stack));
+    return promise->future();
 }
 
-void AppRouter::pop()
+void AppRouter::pop(std::any result)
 {
     if (!canPop()) {
         return;
     }
-    m_stack.removeLast();
+    QList<RoutePage> stack = m_stack;
+    stack.removeLast();
+    setStack(std::move(stack), result);
+}
+
+void AppRouter::setStack(QList<RoutePage> stack, const std::any& popResult)
+{
+    const QString previousTop = m_stack.isEmpty() ? QString() : m_stack.constLast().key;
+    m_stack = std::move(stack);
+
+    QSet<QString> live;
+    for (const RoutePage& page : std::as_const(m_stack)) {
+        live.insert(page.key);
+    }
+    // The waits of the pages that left end; only the page that a pop() took off the top receives
+    // the pop's value.
+    QList<std::pair<QString, std::shared_ptr<QPromise<std::any>>>> left;
+    for (auto it = m_pushed.begin(); it != m_pushed.end();) {
+        if (live.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        left.append({it.key(), it.value()});
+        it = m_pushed.erase(it);
+    }
+    for (const auto& [key, promise] : left) {
+        promise->addResult(key == previousTop ? popResult : std::any{});
+        promise->finish();
+    }
     Q_EMIT stackChanged();
 }

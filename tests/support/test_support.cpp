@@ -1,9 +1,12 @@
 #include "support/test_support.h"
 
+#include "core/storage/storage_worker.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPromise>
 
 namespace testing {
@@ -95,6 +98,38 @@ void TestEnvironment::makeContainer()
     m_container->overrideWithValue<DocumentsFolder>(documentsFolderProvider, m_documentsFolder);
     m_container->overrideWithValue<Clock>(clockProvider, m_clock);
     m_container->overrideWithValue<DataProtection>(dataProtectionProvider, m_dataProtection);
+}
+
+void drainStorage(ProviderContainer& container)
+{
+    auto worker = container.read(storageWorkerProvider);
+    // A few rounds: an answer may submit the next job (a reload after an operation).
+    for (int round = 0; round < 5; ++round) {
+        worker->drain();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+ProgramRun runProgram(const QString& program, const QString& home, const QStringList& arguments,
+                      const QStringList& unset)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(home).filePath(QStringLiteral(".config")));
+    environment.remove(QStringLiteral("DISPLAY"));
+    for (const QString& name : unset) {
+        environment.remove(name);
+    }
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000)) {
+        qFatal("%s did not finish", qPrintable(program));
+    }
+    return ProgramRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                      QString::fromUtf8(process.readAllStandardOutput()),
+                      QString::fromUtf8(process.readAllStandardError())};
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)

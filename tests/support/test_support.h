@@ -120,6 +120,40 @@ private:
     std::unique_ptr<ProviderContainer> m_container;
 };
 
+/// Runs every storage job submitted so far and what their answers start on the UI thread, until
+/// no state holder has work left on the worker. Call it before a container goes away while its
+/// state holders may still be loading.
+void drainStorage(ProviderContainer& container);
+
+/// Calls drainStorage when it goes out of scope, also when a check failed half-way. Declare it
+/// right after the environment, so that it runs after the widgets and before the environment go.
+class DrainStorageOnExit final {
+public:
+    explicit DrainStorageOnExit(ProviderContainer& container)
+        : m_container(container)
+    {
+    }
+    ~DrainStorageOnExit() { drainStorage(m_container); }
+    DrainStorageOnExit(const DrainStorageOnExit&) = delete;
+    DrainStorageOnExit& operator=(const DrainStorageOnExit&) = delete;
+
+private:
+    ProviderContainer& m_container;
+};
+
+/// What a program of the build did: its exit code (-1 when it crashed) and its two outputs.
+struct ProgramRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+/// Runs a program of the build with HOME (and so the Documents folder) and the configuration
+/// folder in home, without a display and without the environment variables named in unset;
+/// fails the test run when it does not finish within two minutes.
+ProgramRun runProgram(const QString& program, const QString& home, const QStringList& arguments,
+                      const QStringList& unset = {});
+
 /// Writes a file with the given bytes, creating its folder; fails the test on error.
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);

@@ -19,6 +19,14 @@ public:
     {
     }
 
+    /// Shows value for the rest of this run without writing it anywhere (previews, screenshots);
+    /// a load still running is dropped, so the stored value does not replace it.
+    void showWithoutSaving(T value)
+    {
+        this->supersedeBuild();
+        this->setData(std::move(value));
+    }
+
 protected:
     /// Runs a read job on the storage worker (for build()).
     template <typename Job>

@@ -221,6 +221,8 @@ private Q_SLOTS:
     void rootWindowSwitchesEveryScreenAtOnce()
     {
         TestEnvironment env;
+        // The root starts the home screen's loads; they end before the environment goes.
+        DrainStorageOnExit drain(env.container());
         auto language = env.container().read(appLanguageProvider);
         await(language->future());
         DiaryApp app(env.container());
@@ -253,6 +255,8 @@ private Q_SLOTS:
     void rootStartsInTheStoredLanguage()
     {
         TestEnvironment env;
+        // The root starts the home screen's loads; they end before the environment goes.
+        DrainStorageOnExit drain(env.container());
         writeFile(QDir(env.dataRoot()).filePath(QStringLiteral("settings/language_settings.json")),
                   R"({"language": "chinese"})");
         DiaryApp app(env.container());

@@ -217,6 +217,8 @@ private Q_SLOTS:
     void rootAppliesTheStoredPresetAfterDaylight()
     {
         TestEnvironment env;
+        // The root starts the home screen's loads; they end before the environment goes.
+        DrainStorageOnExit drain(env.container());
         writeFile(themeFile(env), R"({"theme": "night"})");
         StorageWorkerGate gate(env.container());
         DiaryApp app(env.container());
@@ -233,6 +235,8 @@ private Q_SLOTS:
     {
         applyDiaryTheme(buildDiaryTheme(DiaryThemePreset::hacker));
         TestEnvironment env;
+        // The root starts the home screen's loads; they end before the environment goes.
+        DrainStorageOnExit drain(env.container());
         QVERIFY(QDir().mkpath(themeFile(env)));
         DiaryApp app(env.container());
         auto controller = env.container().read(appThemeControllerProvider);
@@ -243,6 +247,8 @@ private Q_SLOTS:
     void everyOpenScreenRestylesAtOnceWithoutAMix()
     {
         TestEnvironment env;
+        // The root starts the home screen's loads; they end before the environment goes.
+        DrainStorageOnExit drain(env.container());
         writeFile(themeFile(env), R"({"theme": "night"})");
         DiaryApp app(env.container());
         auto controller = env.container().read(appThemeControllerProvider);

@@ -8,6 +8,7 @@
 #include "app/themed_snackbar.h"
 #include "app/ui_kit.h"
 #include "core/state/future_utils.h"
+#include "features/diary/presentation/views/diary_shell.h"
 #include "features/diary/presentation/views/passcode_dialog.h"
 #include "features/diary/services/password_settings.h"
 
@@ -332,18 +333,21 @@ SettingsPage::SettingsPage(ProviderContainer& container, QWidget* parent)
     setObjectName(QStringLiteral("settings-page"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // In the navigation shell, named in the shell but without its title panel.
+    m_shell = new DiaryShell(container, this);
+    m_shell->setShowTitle(false);
+    layout->addWidget(m_shell);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("settings-scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setDiaryStyleRole(scroll, DiaryStyleRole::transparent);
-    layout->addWidget(scroll);
 
     auto* viewport = new QWidget;
     auto* centring = new QHBoxLayout(viewport);
-    centring->setContentsMargins(20, 20, 20, 28);
+    centring->setContentsMargins(0, 0, 0, 0);
     m_content = new QWidget(viewport);
     m_content->setObjectName(QStringLiteral("settings-content"));
     m_content->setMaximumWidth(maxContentWidth);
@@ -356,6 +360,7 @@ SettingsPage::SettingsPage(ProviderContainer& container, QWidget* parent)
     buildPasscodeSection();
     column->addWidget(m_passcodeCard);
     column->addStretch(1);
+    m_shell->setChild(scroll);
 
     connect(m_passwordSettings.get(), &AsyncStateHolderBase::changed, this, &SettingsPage::schedulePasscodeUpdate);
     updateTexts();
@@ -508,6 +513,7 @@ void SettingsPage::setDisablingPasscode(bool busy)
 void SettingsPage::updateTexts()
 {
     const AppStrings strings(locale());
+    m_shell->setTitle(strings.settingsTitle());
     m_passcodeCard->setTitle(strings.passwordSettingsTitle());
     m_passcodeCard->setHint(strings.passwordSettingsHint());
     m_passcodeHint->setText(strings.passwordSettingsHint());

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class DiaryShell;
 class KitActionButton;
 class KitActivityIndicator;
 class PasswordSettingsController;
@@ -99,8 +100,8 @@ private:
     QVBoxLayout* m_contentLayout = nullptr;
 };
 
-/// The settings screen: a scrolling column, at most 980 wide and centred, of section cards. It
-/// owns no data: every control calls an operation of a state holder and reports the outcome as
+/// The settings screen: in the navigation shell (titled "Settings", without the title panel), a
+/// scrolling column, at most 980 wide and centred, of section cards. It owns no data: every control calls an operation of a state holder and reports the outcome as
 /// a toast.
 ///
 /// For now it holds the password section: whether a startup passcode is on, the button that
@@ -117,6 +118,7 @@ public:
 
     explicit SettingsPage(ProviderContainer& container, QWidget* parent = nullptr);
 
+    DiaryShell* shell() const { return m_shell; }
     /// The scrolling column of cards.
     QWidget* content() const { return m_content; }
     SettingsSectionCard* passcodeSection() const { return m_passcodeCard; }
@@ -141,6 +143,7 @@ private:
 
     ProviderContainer& m_container;
     std::shared_ptr<PasswordSettingsController> m_passwordSettings;
+    DiaryShell* m_shell = nullptr;
     QWidget* m_content = nullptr;
 
     SettingsSectionCard* m_passcodeCard = nullptr;

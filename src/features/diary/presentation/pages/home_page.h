@@ -1,0 +1,58 @@
+#pragma once
+
+#include "features/diary/domain/diary_entry.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class AppDisplayNameController;
+class DiaryController;
+class DiaryShell;
+class ProviderContainer;
+class QAbstractButton;
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+/// The home screen: the live entries inside the shell, titled with the app's display name, with
+/// a "New Entry" button that opens the editor on a new entry. While the list loads (at first,
+/// and while an operation on the entries runs) a small activity indicator shows; a reload that
+/// another list asked for keeps the last entries on screen; a failed load or operation shows
+/// the failure until the list loads again.
+class HomePage final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HomePage)
+
+public:
+    explicit HomePage(ProviderContainer& container, QWidget* parent = nullptr);
+    ~HomePage() override;
+
+    DiaryShell* shell() const { return m_shell; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void syncEntries();
+    void syncTitle();
+    void updateTexts();
+    void showEntries(const QList<DiaryEntry>& entries);
+
+    ProviderContainer& m_container;
+    std::shared_ptr<DiaryController> m_entries;
+    std::shared_ptr<AppDisplayNameController> m_displayName;
+    DiaryShell* m_shell = nullptr;
+    QStackedWidget* m_views = nullptr;
+    QWidget* m_loading = nullptr;
+    QLabel* m_error = nullptr;
+    QScrollArea* m_list = nullptr;
+    QVBoxLayout* m_listLayout = nullptr;
+    QLabel* m_empty = nullptr;
+    QList<QWidget*> m_rows;
+    QAbstractButton* m_newEntry = nullptr;
+    std::optional<QList<DiaryEntry>> m_shownEntries;
+};

@@ -1,0 +1,223 @@
+#pragma once
+
+#include "app/theme/theme_preset.h"
+
+#include <QAbstractButton>
+#include <QFuture>
+#include <QImage>
+#include <QList>
+#include <QMargins>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppIconBadge;
+class AppIconController;
+class AppRouter;
+class ProviderContainer;
+class QHBoxLayout;
+class ThemedShellBackground;
+struct AppIconSelection;
+struct DiaryTheme;
+
+/// A frosted panel of the shell: what lies behind it (the painted backdrop of the shell's
+/// background) blurred, under a diagonal tint of the card colour, with rounded corners, an
+/// optional hairline border and a soft shadow (painted by the shell beneath the panel). The
+/// frosted picture is made once per size, place, pixel ratio and preset and then only copied.
+class ShellGlassPanel final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ShellGlassPanel)
+
+public:
+    ShellGlassPanel(ThemedShellBackground* backdrop, qreal radius, bool bordered, QWidget* parent = nullptr);
+
+    qreal radius() const { return m_radius; }
+    bool isBordered() const { return m_bordered; }
+    /// How many times the panel has blurred its backdrop so far.
+    int blurCount() const { return m_blurCount; }
+
+    /// Paints the panel's shadow at the panel's place in painter's coordinates (those of the
+    /// panel's parent).
+    void paintShadow(QPainter& painter);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Key {
+        QRect place;
+        QSize backdropSize;
+        qreal devicePixelRatio = 0;
+        DiaryThemePreset preset = DiaryThemePreset::daylight;
+        bool operator==(const Key&) const = default;
+    };
+    Key currentKey() const;
+    const QImage& frostedImage();
+
+    QPointer<ThemedShellBackground> m_backdrop;
+    qreal m_radius;
+    bool m_bordered;
+    std::optional<Key> m_frostedKey;
+    QImage m_frosted;
+    std::optional<Key> m_shadowKey;
+    QImage m_shadow;
+    int m_blurCount = 0;
+};
+
+/// The app icon at size 30, 12 of space and the title in the medium title style at weight 700,
+/// on one line, cut with an ellipsis.
+class AppBarTitle final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppBarTitle)
+
+public:
+    explicit AppBarTitle(QWidget* parent = nullptr);
+
+    QString title() const { return m_title; }
+    void setTitle(const QString& title);
+    void setSelection(const AppIconSelection& selection);
+    void setTheme(const DiaryTheme& theme);
+    AppIconBadge* badge() const { return m_badge; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont titleFont() const;
+
+    AppIconBadge* m_badge = nullptr;
+    QString m_title;
+    const DiaryTheme* m_theme = nullptr;
+};
+
+/// A full-width rail button: an icon above a centred label of at most two lines. Checked
+/// (selected), icon and label are in the primary colour and the label is bold; otherwise both are
+/// in the on-surface-variant colour. Clicking does not change the check; the owner sets it.
+class RailFooterAction final : public QAbstractButton {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RailFooterAction)
+
+public:
+    RailFooterAction(QString iconName, QWidget* parent = nullptr);
+
+    void setTheme(const DiaryTheme& theme);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void nextCheckState() override;
+
+private:
+    QFont labelFont() const;
+    /// The label broken into at most two lines of the given width, the second cut with an ellipsis.
+    QStringList labelLines(int width) const;
+
+    QString m_iconName;
+    const DiaryTheme* m_theme = nullptr;
+};
+
+/// The frame of the main screens: the theme's painted background, a bottom navigation bar on
+/// narrow windows (below 860 wide) or a side rail on wide ones, an optional title panel, the
+/// screen's content and its floating action button. The navigation items follow the location of
+/// the page the shell is shown on.
+class DiaryShell final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DiaryShell)
+
+public:
+    /// Asked before the shell navigates away; answers whether it may.
+    using NavigationRequest = std::function<QFuture<bool>(const QString& location)>;
+
+    /// Width from which the wide layout (side rail) is used.
+    static constexpr int wideLayoutWidth = 860;
+    static QMargins defaultCompactInsets() { return {18, 18, 18, 24}; }
+    static QMargins defaultWideInsets() { return {24, 6, 24, 24}; }
+
+    explicit DiaryShell(ProviderContainer& container, QWidget* parent = nullptr);
+    ~DiaryShell() override;
+
+    QString title() const;
+    void setTitle(const QString& title);
+    bool showTitle() const { return m_showTitle; }
+    void setShowTitle(bool show);
+    QWidget* child() const { return m_child; }
+    /// Shows child as the content; the shell owns it and deletes the previous one.
+    void setChild(QWidget* child);
+    QWidget* floatingActionButton() const { return m_floatingActionButton; }
+    void setFloatingActionButton(QWidget* button);
+    QList<QWidget*> actions() const;
+    /// Buttons at the right end of the title panel; the shell owns them.
+    void setActions(const QList<QWidget*>& actions);
+    QMargins compactInsets() const { return m_compactInsets; }
+    void setCompactInsets(const QMargins& insets);
+    QMargins wideInsets() const { return m_wideInsets; }
+    void setWideInsets(const QMargins& insets);
+    void setNavigationRequest(NavigationRequest request);
+
+    /// Home 0, Write 1, Trash 2: "/editor..." gives 1, "/trash..." 2, "/settings..." none, any
+    /// other location 0.
+    static std::optional<int> primaryIndexForLocation(const QString& location);
+    static bool isSettingsLocation(const QString& location);
+
+    /// The location of the page the shell is on (the router's location outside a routed page).
+    QString location() const;
+    bool isWideLayout() const { return width() >= wideLayoutWidth; }
+    ThemedShellBackground* background() const { return m_background; }
+
+    /// Yes without a navigation request, else its answer.
+    QFuture<bool> canNavigate(const QString& location) const;
+    /// Replaces the location with "/", "/editor" or "/trash" once canNavigate agrees.
+    void goToIndex(int index);
+    /// Pushes "/settings" (push) or replaces the location with it once canNavigate agrees.
+    void openSettings(bool push);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    class Canvas;
+
+    /// Puts widget (owned from now on) in slot on the canvas, deleting the previous one; true
+    /// when a new widget came.
+    bool adopt(QPointer<QWidget>& slot, QWidget* widget);
+    void navigate(const QString& target, bool push);
+    void refresh();
+    void relayout();
+    void applyTheme();
+    void applyIconSelection();
+    void updateTexts();
+
+    std::shared_ptr<AppRouter> m_router;
+    std::shared_ptr<AppIconController> m_iconController;
+    ThemedShellBackground* m_background = nullptr;
+    Canvas* m_canvas = nullptr;
+    const DiaryTheme* m_theme = nullptr;
+
+    ShellGlassPanel* m_titlePanel = nullptr;
+    QHBoxLayout* m_titleLayout = nullptr;
+    AppBarTitle* m_appBarTitle = nullptr;
+    QWidget* m_titleSpacer = nullptr;
+    QAbstractButton* m_settingsButton = nullptr;
+    ShellGlassPanel* m_bottomBar = nullptr;
+    QList<QAbstractButton*> m_barItems;
+    ShellGlassPanel* m_rail = nullptr;
+    QList<RailFooterAction*> m_railItems;
+    RailFooterAction* m_railSettings = nullptr;
+
+    QPointer<QWidget> m_child;
+    QPointer<QWidget> m_floatingActionButton;
+    QList<QPointer<QWidget>> m_actions;
+    bool m_showTitle = false;
+    QMargins m_compactInsets = defaultCompactInsets();
+    QMargins m_wideInsets = defaultWideInsets();
+    NavigationRequest m_navigationRequest;
+};
