@@ -101,8 +101,8 @@ private:
 };
 
 /// The settings screen: in the navigation shell (titled "Settings", without the title panel), a
-/// scrolling column, at most 980 wide and centred, of section cards. It owns no data: every control calls an operation of a state holder and reports the outcome as
-/// a toast.
+/// scrolling column, at most 980 wide and centred, of section cards. It owns no data: every control calls an operation
+/// of a state holder and reports the outcome as a toast.
 ///
 /// For now it holds the password section: whether a startup passcode is on, the button that
 /// sets ("settings-set-passcode-button") or changes ("settings-change-passcode-button") it in
