@@ -209,10 +209,11 @@ private Q_SLOTS:
                  qPrintable(currentAppSnackBar()->message()));
         QCOMPARE(currentAppSnackBar()->tone(), AppSnackBarTone::error);
         QVERIFY(!host.page->isDisablingPasscode());
-        QVERIFY(host.disableButton()->isVisible());
-        QVERIFY(host.disableButton()->isEnabled());
-        QVERIFY(host.changeButton()->isEnabled());
-        QCOMPARE(host.section()->summary(), QStringLiteral("Password：On"));
+        // The section settles one event after the state holder has put the old value back.
+        QTRY_VERIFY(host.disableButton()->isVisible());
+        QTRY_VERIFY(host.disableButton()->isEnabled());
+        QTRY_VERIFY(host.changeButton()->isEnabled());
+        QTRY_COMPARE(host.section()->summary(), QStringLiteral("Password：On"));
         // Still locked at the next start: the session was not touched.
         QCOMPARE(*session->state().value(), false);
         currentAppSnackBar()->removeNow();
