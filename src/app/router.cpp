@@ -12,12 +12,12 @@ const Provider<AppRouter> appRouterProvider("appRouterProvider", [](ProviderCont
     return std::make_shared<AppRouter>(appRoutes(), QStringLiteral("/"));
 });
 
-const PageTransitionSpec& pageTransitionSpec(PageTransition transition)
+const PageTransitionTiming& pageTransitionTiming(PageTransition transition)
 {
     // Sections rise a little; pages opened on top settle diagonally and take a bit longer. The
     // opacity never starts at zero, so the incoming page is at once mostly there.
-    static const PageTransitionSpec section{180, 140, 0.76, QPointF(0.0, 0.018)};
-    static const PageTransitionSpec detail{220, 170, 0.7, QPointF(0.015, 0.02)};
+    static const PageTransitionTiming section{180, 140, 0.76, QPointF(0.0, 0.018)};
+    static const PageTransitionTiming detail{220, 170, 0.7, QPointF(0.015, 0.02)};
     return transition == PageTransition::detail ? detail : section;
 }
 
@@ -28,9 +28,9 @@ QEasingCurve pageTransitionCurve(NavigationDirection direction)
 
 PageTransitionFrame pageTransitionFrame(PageTransition transition, qreal progress)
 {
-    const PageTransitionSpec& spec = pageTransitionSpec(transition);
+    const PageTransitionTiming& timing = pageTransitionTiming(transition);
     const qreal t = std::clamp(progress, 0.0, 1.0);
-    return PageTransitionFrame{spec.opacityFrom + (1.0 - spec.opacityFrom) * t, spec.slideFrom * (1.0 - t)};
+    return PageTransitionFrame{timing.opacityFrom + (1.0 - timing.opacityFrom) * t, timing.slideFrom * (1.0 - t)};
 }
 
 PageChange pageChange(const QList<RoutePage>& before, const QList<RoutePage>& after)

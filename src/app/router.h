@@ -23,14 +23,14 @@ enum class PageTransition { section, detail };
 
 /// The timing and geometry of one transition. The incoming page fades from opacityFrom to 1 and
 /// slides from slideFrom (fractions of its own width and height) to its place, both at once.
-struct PageTransitionSpec {
+struct PageTransitionTiming {
     int forwardMs = 0;
     int reverseMs = 0;
     qreal opacityFrom = 1;
     QPointF slideFrom;
 };
 
-const PageTransitionSpec& pageTransitionSpec(PageTransition transition);
+const PageTransitionTiming& pageTransitionTiming(PageTransition transition);
 
 /// Which way the top page changed: a new page came on top, or the top page left and uncovered
 /// one that was already on the stack.

@@ -193,14 +193,14 @@ void RouterOutlet::sync()
 
 void RouterOutlet::startTransition(const PageChange& change, const QPixmap& below, const QPixmap& animated)
 {
-    const PageTransitionSpec& spec = pageTransitionSpec(change.transition);
+    const PageTransitionTiming& timing = pageTransitionTiming(change.transition);
     const bool reverse = change.direction == NavigationDirection::reverse;
     m_change = change;
 
     m_animation = new QVariantAnimation(this);
     m_animation->setStartValue(0.0);
     m_animation->setEndValue(1.0);
-    m_animation->setDuration(reverse ? spec.reverseMs : spec.forwardMs);
+    m_animation->setDuration(reverse ? timing.reverseMs : timing.forwardMs);
     m_animation->setEasingCurve(pageTransitionCurve(change.direction));
     // In reverse the leaving page runs its entrance backwards, from in place to where it came from.
     m_animation->setDirection(reverse ? QAbstractAnimation::Backward : QAbstractAnimation::Forward);
