@@ -8,12 +8,12 @@ namespace {
 
 /// The next queued answer, or the cancelled one.
 template <typename T>
-T takeAnswer(std::deque<T>& answers, T cancelled)
+T takeAnswer(std::deque<T>& answers, const T& cancelled)
 {
     if (answers.empty()) {
         return cancelled;
     }
-    T answer = std::move(answers.front());
+    const T answer = answers.front();
     answers.pop_front();
     return answer;
 }
