@@ -1,10 +1,10 @@
 // Paints every theme preset's backdrop (page background, gradient, decoration) at 1920 x 1080
 // into an image and prints medians per preset:
-//   backdrop_<preset>_ms           a repaint, as the shell does it: from the per-size cache
-//   backdrop_<preset>_uncached_ms  painting every layer afresh (first paint, resize, new preset)
-//   backdrop_<preset>_uncached_cpu_ms  the same in CPU time of the whole process: the raster
-//                                  engine spreads large fills over a thread pool, and on a busy
-//                                  machine the wall time mostly measures waiting for it.
+//   backdrop_<preset>_ms         painting every layer afresh (first paint, resize, new preset)
+//   backdrop_<preset>_cpu_ms     the same in CPU time of the whole process: the raster engine
+//                                spreads large fills over a thread pool, and on a busy machine
+//                                the wall time partly measures waiting for it
+//   backdrop_<preset>_cached_ms  a repaint, as the shell does it: from the per-size cache
 // With --save DIR it also writes each backdrop as DIR/backdrop_<preset>.png.
 
 #include "app/theme/theme_backdrops.h"
@@ -81,9 +81,9 @@ int main(int argc, char* argv[])
         cache.image(preset, size, 1.0);
         const Timing cached = measure(image, [&](QPainter& painter) { cache.paint(painter, size, preset); });
 
-        std::printf("backdrop_%s_ms: %.2f\n", id.constData(), cached.wallMs);
-        std::printf("backdrop_%s_uncached_ms: %.2f\n", id.constData(), uncached.wallMs);
-        std::printf("backdrop_%s_uncached_cpu_ms: %.2f\n", id.constData(), uncached.cpuMs);
+        std::printf("backdrop_%s_ms: %.2f\n", id.constData(), uncached.wallMs);
+        std::printf("backdrop_%s_cpu_ms: %.2f\n", id.constData(), uncached.cpuMs);
+        std::printf("backdrop_%s_cached_ms: %.2f\n", id.constData(), cached.wallMs);
         if (!saveDir.isEmpty()) {
             QDir().mkpath(saveDir);
             image.save(QDir(saveDir).filePath(QStringLiteral("backdrop_%1.png").arg(themePresetId(preset))));

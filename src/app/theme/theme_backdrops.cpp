@@ -1,6 +1,7 @@
 #include "app/theme/theme_backdrops.h"
 
 #include "app/theme/diary_theme.h"
+#include "app/theme/repeated_shape.h"
 
 #include <QImage>
 #include <QLinearGradient>
@@ -56,6 +57,21 @@ void forEachStep(qreal start, qreal end, qreal step, qreal low, qreal high, Draw
     for (qint64 i = first, steps = 0; i <= last && steps < maxLoopSteps; ++i, ++steps) {
         draw(start + static_cast<qreal>(i) * step);
     }
+}
+
+/// The values forEachStep visits, as offsets along one axis.
+QList<QPointF> stepOffsets(qreal start, qreal end, qreal step, qreal low, qreal high, Qt::Orientation axis)
+{
+    QList<QPointF> offsets;
+    forEachStep(start, end, step, low, high,
+                [&](qreal v) { offsets.append(axis == Qt::Horizontal ? QPointF(v, 0) : QPointF(0, v)); });
+    return offsets;
+}
+
+/// The rectangle grown on every side by a pen's width (more than its half, for the antialiased rim).
+QRectF grown(const QRectF& rect, qreal penWidth)
+{
+    return rect.adjusted(-penWidth, -penWidth, penWidth, penWidth);
 }
 
 QPen strokePen(const QColor& color, qreal width, Qt::PenCapStyle cap = Qt::FlatCap)
@@ -191,8 +207,10 @@ void DaylightBackgroundPainter::paintDecoration(QPainter& canvas, const Area& a)
     fillCircle(canvas, QPointF(w - 110, 86), 56, second());
 
     const QPen arcPen = strokePen(third(), 1.1);
-    forEachStep(0.62 * h, h, 42, a.visible.top() - 121.1, a.visible.bottom() + 1.1,
-                [&](qreal y) { strokeArc(canvas, QRectF(-0.05 * w, y, 0.7 * w, 120), 4, 1.5, arcPen); });
+    const QRectF arcEllipse(-0.05 * w, 0, 0.7 * w, 120);
+    drawRepeatedShape(canvas,
+                      stepOffsets(0.62 * h, h, 42, a.visible.top() - 121.1, a.visible.bottom() + 1.1, Qt::Vertical),
+                      grown(arcEllipse, 1.1), [&](QPainter& shape) { strokeArc(shape, arcEllipse, 4, 1.5, arcPen); });
 
     const QRectF shaft(QPointF(w - 220, 0), QPointF(w - 20, 0.5 * h));
     canvas.fillRect(shaft,
@@ -236,8 +254,11 @@ void BarbieShockBackgroundPainter::paintDecoration(QPainter& canvas, const Area&
                     fadingGradient(band.topLeft(), band.bottomLeft(), colorAt(first(), 0), colorAt(first(), 0.42)));
 
     const QPen stripePen = strokePen(second(), 2.2, Qt::RoundCap);
-    forEachStep(-120, w + 120, 58, a.visible.left() - 88 - 2.2, a.visible.right() + 2.2,
-                [&](qreal x) { strokeLine(canvas, QLineF(x, 0.18 * h, x + 88, 0.02 * h), stripePen); });
+    const QLineF stripe(0, 0.18 * h, 88, 0.02 * h);
+    drawRepeatedShape(
+        canvas, stepOffsets(-120, w + 120, 58, a.visible.left() - 88 - 2.2, a.visible.right() + 2.2, Qt::Horizontal),
+        grown(QRectF(stripe.p1(), stripe.p2()).normalized(), 2.2),
+        [&](QPainter& shape) { strokeLine(shape, stripe, stripePen); });
 
     canvas.setPen(strokePen(third(), 1.6));
     canvas.setBrush(Qt::NoBrush);
@@ -273,8 +294,11 @@ void HappyBoyBackgroundPainter::paintDecoration(QPainter& canvas, const Area& a)
     const qreal w = a.w;
     const qreal h = a.h;
     const QPen stripePen = strokePen(first(), 20);
-    forEachStep(-60, w + 60, 86, a.visible.left() - 54 - 20, a.visible.right() + 20,
-                [&](qreal x) { strokeLine(canvas, QLineF(x, h, x + 54, 0.42 * h), stripePen); });
+    const QLineF stripe(0, h, 54, 0.42 * h);
+    drawRepeatedShape(canvas,
+                      stepOffsets(-60, w + 60, 86, a.visible.left() - 54 - 20, a.visible.right() + 20, Qt::Horizontal),
+                      grown(QRectF(stripe.p1(), stripe.p2()).normalized(), 20),
+                      [&](QPainter& shape) { strokeLine(shape, stripe, stripePen); });
 
     fillCircle(canvas, QPointF(74, 78), 42, colorAt(second(), 0.72));
 
