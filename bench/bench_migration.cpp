@@ -35,6 +35,7 @@ void flush()
 
 int main(int argc, char* argv[])
 {
+    pinLocalTimeZone(); // as the app does at start
     QCoreApplication app(argc, argv);
     const int entries = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
     const qint64 totalBytes = argc > 2 ? QString::fromLocal8Bit(argv[2]).toLongLong() * 1000000 : 500000000;
