@@ -5,6 +5,7 @@
 #include "app/theme/application_theme.h"
 #include "app/theme/diary_style.h"
 #include "app/theme/diary_theme.h"
+#include "core/platform/window_compositing.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -606,7 +607,10 @@ KitDialog::KitDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_parentWindow(parent ? parent->window() : nullptr)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Where windows are not composited (X11 without a compositing manager) a transparent window
+    // shows black; the dialog then paints a picture of the window it covers instead.
+    m_composited = translucentWindowsSupported();
+    setAttribute(Qt::WA_TranslucentBackground, m_composited);
     setModal(true);
     m_card = new QWidget(this);
     auto* outer = new QGridLayout(this);
@@ -623,10 +627,17 @@ void KitDialog::paintEvent(QPaintEvent*)
     const auto& style = theme.components.dialog;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // Replaces whatever the style drew: the window itself is the dimmed barrier.
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), m_parentWindow ? colorAt(Qt::black, barrierOpacity) : QColor(Qt::transparent));
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (m_composited) {
+        // Replaces whatever the style drew: the window itself is the dimmed barrier.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect(), m_parentWindow ? colorAt(Qt::black, barrierOpacity) : QColor(Qt::transparent));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    } else if (m_parentWindow) {
+        painter.drawPixmap(rect(), m_parentPicture);
+        painter.fillRect(rect(), colorAt(Qt::black, barrierOpacity));
+    } else {
+        painter.fillRect(rect(), theme.pageBackground);
+    }
 
     const qreal border = style.border.width;
     const QRectF card = QRectF(m_card->geometry()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
@@ -662,6 +673,9 @@ void KitDialog::coverParentWindow()
 {
     if (m_parentWindow) {
         setGeometry(m_parentWindow->geometry());
+        if (!m_composited && m_parentPicture.deviceIndependentSize() != QSizeF(m_parentWindow->size())) {
+            m_parentPicture = m_parentWindow->grab();
+        }
     }
     updateCardWidth();
     if (!m_parentWindow) {

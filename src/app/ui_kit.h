@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFuture>
 #include <QMargins>
+#include <QPixmap>
 #include <QPointer>
 #include <QVariantAnimation>
 
@@ -314,6 +315,10 @@ private:
 
     QPointer<QWidget> m_parentWindow;
     QWidget* m_card = nullptr;
+    /// Whether the window system blends this window over the one it covers.
+    bool m_composited = true;
+    /// Without that blending: the covered window as it looked when the dialog opened.
+    QPixmap m_parentPicture;
 };
 
 /// The two-button confirmation dialog: the title, the message 8 below it and the two actions,

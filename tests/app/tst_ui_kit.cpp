@@ -3,6 +3,7 @@
 #include "app/theme/application_theme.h"
 #include "app/theme/diary_theme.h"
 #include "app/ui_kit.h"
+#include "core/platform/window_compositing.h"
 #include "support/animation_driver.h"
 #include "support/fake_modal_dialogs.h"
 #include "support/test_support.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -634,6 +636,41 @@ private Q_SLOTS:
         // Inside the card, in its padding: the dialog colour; far outside: the barrier.
         QVERIFY(colorsNear(image.pixelColor(card.left() + 12, card.top() + 40), theme.components.dialog.background));
         QCOMPARE(image.pixelColor(4, 4).alpha(), qRound(0.54 * 255));
+    }
+
+    void withoutACompositorTheDialogDimsAPictureOfItsWindow()
+    {
+        // A transparent window shows black where no compositing manager blends it; the dialog
+        // must then be opaque and show the window it covers, dimmed.
+        overrideTranslucentWindowsSupported(false);
+        const auto restore = qScopeGuard([] { overrideTranslucentWindowsSupported(std::nullopt); });
+        QWidget window;
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        const QColor ground(40, 200, 120);
+        palette.setColor(QPalette::Window, ground);
+        window.setPalette(palette);
+        window.resize(700, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        KitConfirmationDialog dialog(
+            {QStringLiteral("Title"), QStringLiteral("Message"), QStringLiteral("Yes"), QStringLiteral("No")}, &window);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(!dialog.testAttribute(Qt::WA_TranslucentBackground));
+        const QImage image = dialog.grab().toImage();
+        QCOMPARE(image.pixelColor(4, 4).alpha(), 255);
+        QVERIFY2(colorsNear(image.pixelColor(4, 4), blendOver(colorAt(Qt::black, 0.54), ground)),
+                 qPrintable(colorHex(image.pixelColor(4, 4))));
+        const QRect card = dialog.card()->geometry();
+        QVERIFY(colorsNear(image.pixelColor(card.left() + 12, card.top() + 40),
+                           appliedDiaryTheme().components.dialog.background));
+
+        // A larger window is pictured again at its new size.
+        window.resize(900, 640);
+        QTRY_COMPARE(dialog.size(), QSize(900, 640));
+        QVERIFY(colorsNear(dialog.grab().toImage().pixelColor(880, 620), blendOver(colorAt(Qt::black, 0.54), ground)));
     }
 };
 
