@@ -370,8 +370,15 @@ void HackerBackgroundPainter::paintDecoration(QPainter& canvas, const Area& a) c
 
     const QPen columnPen = strokePen(colorAt(second(), 0.26), 2);
     const QColor blockColor = colorAt(first(), 0.2);
-    for (qreal x : {0.08 * w, 0.19 * w, 0.31 * w, 0.74 * w, 0.86 * w}) {
-        strokeLine(canvas, QLineF(x, 0, x, 0.56 * h), columnPen);
+    const QList<qreal> columns{0.08 * w, 0.19 * w, 0.31 * w, 0.74 * w, 0.86 * w};
+    QList<QPointF> columnOffsets;
+    for (qreal x : columns) {
+        columnOffsets.append(QPointF(x, 0));
+    }
+    const QLineF column(0, 0, 0, 0.56 * h);
+    drawRepeatedShape(canvas, columnOffsets, grown(QRectF(column.p1(), column.p2()), 2),
+                      [&](QPainter& shape) { strokeLine(shape, column, columnPen); });
+    for (qreal x : columns) {
         if (x + 7 < a.visible.left() || x - 7 > a.visible.right()) {
             continue; // the column's blocks are out of sight
         }

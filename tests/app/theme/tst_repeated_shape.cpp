@@ -108,27 +108,39 @@ private slots:
         QTest::addColumn<QPointF>("canvasShift");
         QTest::addColumn<QList<QPointF>>("offsets");
         QTest::addColumn<bool>("clipped");
-        QTest::addColumn<bool>("copied"); // whether the shape is rasterised only once
+        QTest::addColumn<int>("rasterised"); // how often the shape itself is drawn
 
         const QList<QPointF> rows = row(QPointF(0, 21.6), QPointF(0, 14), 7);
         const QList<QPointF> columns = row(QPointF(-30, 0), QPointF(43, 0), 7);
-        QTest::newRow("arcs, plain") << Shape::thinArc << 1.0 << QPointF() << rows << false << true;
-        QTest::newRow("arcs, twice the pixels") << Shape::thinArc << 2.0 << QPointF() << rows << false << true;
+        QTest::newRow("arcs, plain") << Shape::thinArc << 1.0 << QPointF() << rows << false << 1;
+        QTest::newRow("arcs, twice the pixels") << Shape::thinArc << 2.0 << QPointF() << rows << false << 1;
         QTest::newRow("arcs, 1.5 ratio, whole device steps")
-            << Shape::thinArc << 1.5 << QPointF() << row(QPointF(0, 21.6), QPointF(0, 14), 7) << false << true;
+            << Shape::thinArc << 1.5 << QPointF() << rows << false << 1;
         QTest::newRow("arcs, moved canvas, clipped")
-            << Shape::thinArc << 1.0 << QPointF(3.25, -7.5) << rows << true << true;
-        QTest::newRow("wide lines") << Shape::wideFlatLine << 1.0 << QPointF() << columns << false << true;
+            << Shape::thinArc << 1.0 << QPointF(3.25, -7.5) << rows << true << 1;
+        QTest::newRow("wide lines") << Shape::wideFlatLine << 1.0 << QPointF() << columns << false << 1;
         QTest::newRow("wide lines, twice the pixels, clipped")
-            << Shape::wideFlatLine << 2.0 << QPointF(0.5, 0.5) << columns << true << true;
-        QTest::newRow("round-capped lines") << Shape::roundCapLine << 1.0 << QPointF() << columns << false << true;
-        // Steps that fall between device pixels cannot be copies: every shape is drawn.
+            << Shape::wideFlatLine << 2.0 << QPointF(0.5, 0.5) << columns << true << 1;
+        QTest::newRow("round-capped lines") << Shape::roundCapLine << 1.0 << QPointF() << columns << false << 1;
+        // Copies half a device pixel apart: every other one shares an image.
         QTest::newRow("half-pixel steps")
-            << Shape::roundCapLine << 1.0 << QPointF() << row(QPointF(-30, 0), QPointF(43.5, 0), 5) << false << false;
+            << Shape::roundCapLine << 1.0 << QPointF() << row(QPointF(-30, 0), QPointF(43.5, 0), 5) << false << 2;
         QTest::newRow("1.5 ratio, steps between device pixels")
-            << Shape::thinArc << 1.5 << QPointF() << row(QPointF(0, 20), QPointF(0, 13), 7) << false << false;
+            << Shape::thinArc << 1.5 << QPointF() << row(QPointF(0, 20), QPointF(0, 13), 7) << false << 2;
+        // Columns at fractions of the width: those on the same fraction of a pixel share an image,
+        // the one on a fraction of its own is drawn alone.
+        QTest::newRow("mixed fractions") << Shape::wideFlatLine << 1.0 << QPointF()
+                                         << QList<QPointF>{QPointF(10.6, 0), QPointF(40.8, 0), QPointF(72.2, 0),
+                                                           QPointF(120.8, 0), QPointF(150.2, 0)}
+                                         << false << 3;
+        // Every copy on another fraction: past a handful of images the rest is drawn one by one.
+        QList<QPointF> scattered;
+        for (int i = 0; i < 12; ++i) {
+            scattered.append(QPointF(i * 17.07, 0));
+        }
+        QTest::newRow("scattered fractions") << Shape::roundCapLine << 1.0 << QPointF() << scattered << false << 12;
         QTest::newRow("a single shape") << Shape::thinArc << 1.0 << QPointF() << QList<QPointF>{QPointF(0, 30)} << false
-                                        << false;
+                                        << 1;
     }
 
     void copiesLookLikeDrawnShapes()
@@ -138,12 +150,12 @@ private slots:
         QFETCH(QPointF, canvasShift);
         QFETCH(QList<QPointF>, offsets);
         QFETCH(bool, clipped);
-        QFETCH(bool, copied);
+        QFETCH(int, rasterised);
 
         const Painted expected = paint(shape, RepeatedShapeMode::direct, ratio, canvasShift, offsets, clipped);
         const Painted actual = paint(shape, RepeatedShapeMode::automatic, ratio, canvasShift, offsets, clipped);
         QCOMPARE(expected.shapeCalls, offsets.size());
-        QCOMPARE(actual.shapeCalls, copied ? 1 : offsets.size());
+        QCOMPARE(actual.shapeCalls, rasterised);
 
         // The copies are composited from an 8-bit image of the shape: one step of rounding at most.
         int changed = 0;
