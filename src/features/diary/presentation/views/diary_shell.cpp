@@ -155,6 +155,22 @@ QColor onSurfaceVariant(const DiaryTheme& theme)
     return theme.scheme.onSurfaceVariant.isValid() ? theme.scheme.onSurfaceVariant : theme.scheme.onSurface;
 }
 
+/// Paints a round icon button: while hovered or focused a halo filling the given rectangle in
+/// the icon's colour (stronger while pressed), and the tinted icon in the middle.
+void paintRoundIconButton(QAbstractButton& button, const QString& iconName, const QColor& color, int iconSize,
+                          const QRectF& halo)
+{
+    QPainter painter(&button);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (button.underMouse() || button.hasFocus()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colorAt(color, button.isDown() ? 0.14 : 0.08));
+        painter.drawEllipse(halo);
+    }
+    painter.drawPixmap(QPointF((button.width() - iconSize) / 2.0, (button.height() - iconSize) / 2.0),
+                       materialIcon(iconName, color, iconSize, button.devicePixelRatioF()));
+}
+
 /// One item of the bottom navigation bar: an icon of size 30, the outline form unless checked.
 class ShellNavItem final : public QAbstractButton {
 public:
@@ -186,18 +202,10 @@ protected:
         if (!m_theme) {
             return;
         }
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         const QColor color = isChecked() ? m_theme->scheme.primary : onSurfaceVariant(*m_theme);
-        if (underMouse() || hasFocus()) {
-            const qreal d = navIconSize + 12;
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(colorAt(color, isDown() ? 0.14 : 0.08));
-            painter.drawEllipse(QRectF((width() - d) / 2.0, (height() - d) / 2.0, d, d));
-        }
-        const QPixmap icon =
-            materialIcon(isChecked() ? m_selectedIconName : m_iconName, color, navIconSize, devicePixelRatioF());
-        painter.drawPixmap(QPointF((width() - navIconSize) / 2.0, (height() - navIconSize) / 2.0), icon);
+        const qreal d = navIconSize + 12;
+        paintRoundIconButton(*this, isChecked() ? m_selectedIconName : m_iconName, color, navIconSize,
+                             QRectF((width() - d) / 2.0, (height() - d) / 2.0, d, d));
     }
 
 private:
@@ -231,17 +239,7 @@ protected:
         if (!m_theme) {
             return;
         }
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor color = m_theme->scheme.primary;
-        if (underMouse() || hasFocus()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(colorAt(color, isDown() ? 0.14 : 0.08));
-            painter.drawEllipse(QRectF(rect()));
-        }
-        constexpr int iconSize = 24;
-        painter.drawPixmap(QPointF((width() - iconSize) / 2.0, (height() - iconSize) / 2.0),
-                           materialIcon(m_iconName, color, iconSize, devicePixelRatioF()));
+        paintRoundIconButton(*this, m_iconName, m_theme->scheme.primary, 24, QRectF(rect()));
     }
 
 private:
