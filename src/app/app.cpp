@@ -26,7 +26,7 @@ DiaryApp::DiaryApp(ProviderContainer& container, QWidget* parent)
     applyLocale();
 
     // The whole application follows the chosen theme preset, from before the first screen on.
-    new ApplicationThemeSync(m_container, this);
+    m_container.read(applicationThemeProvider);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

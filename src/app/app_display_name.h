@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/provider_container.h"
-#include "core/state/settings_controller.h"
+#include "core/storage/settings_controller.h"
 
 #include <QString>
 

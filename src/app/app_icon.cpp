@@ -1,6 +1,7 @@
 #include "app/app_icon.h"
 
 #include "app/app_icon_image.h"
+#include "core/state/future_utils.h"
 
 #include <QCache>
 #include <QCoreApplication>
@@ -88,21 +89,19 @@ void AppIconBadge::load()
         return;
     }
     // Reading a file is kept off the UI thread; the previous picture stays until this one is in.
-    // The answer comes back on the UI thread (the application is its context: the badge may be
-    // gone by then, which the guard tells).
     const int deviceSize = qRound(m_size * devicePixelRatioF());
-    QtConcurrent::run([path, deviceSize] {
-        return readBadgeImage(path, deviceSize);
-    }).then(QCoreApplication::instance(), [self = QPointer<AppIconBadge>(this), key, generation](const QImage& image) {
-        if (!image.isNull()) {
-            imageCache().insert(key, new QImage(image));
-        }
-        if (!self || generation != self->m_loadGeneration) {
-            return;
-        }
-        self->m_image = image;
-        self->update();
-    });
+    continueOn(this, QtConcurrent::run([path, deviceSize] { return readBadgeImage(path, deviceSize); }),
+               [this, key, generation](QFuture<QImage> done) {
+                   const QImage image = takeResult(done);
+                   if (!image.isNull()) {
+                       imageCache().insert(key, new QImage(image));
+                   }
+                   if (generation != m_loadGeneration) {
+                       return;
+                   }
+                   m_image = image;
+                   update();
+               });
 }
 
 void AppIconBadge::paintEvent(QPaintEvent*)

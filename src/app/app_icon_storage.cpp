@@ -182,9 +182,10 @@ QFuture<void> AppIconController::apply(std::function<AppIconSelection(const AppI
                 supersedeBuild();
                 setData(std::move(selection));
             } catch (const AppException& error) {
-                setError(error);
                 if (previous) {
-                    setData(*previous);
+                    restoreAfterFailure(*previous, error);
+                } else {
+                    setError(error);
                 }
                 throw;
             }

@@ -3,16 +3,21 @@
 #include "app/localization/app_strings.h"
 #include "core/errors/app_exception.h"
 #include "core/json/json.h"
-#include "core/platform/clock.h"
 #include "core/platform/documents_folder.h"
+#include "core/state/future_utils.h"
+#include "core/state/provider_container.h"
 #include "core/storage/data_root.h"
 #include "core/storage/local_storage_service.h"
+#include "core/storage/storage_worker.h"
+#include "features/diary/data/diary_repository.h"
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/services/export_service.h"
 #include "features/diary/services/migration_service.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMap>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -100,29 +105,49 @@ MigrationProgressCallback terminalProgress(const QString& verb)
     };
 }
 
-/// The services the commands use, over the current user's data root.
-struct Services {
-    std::shared_ptr<const DocumentsFolder> documents = std::make_shared<SystemDocumentsFolder>();
-    std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
-    std::unique_ptr<DiaryDatabase> database = std::make_unique<DiaryDatabase>(documents, clock);
+/// The services the commands use: the same container, repository and storage worker as the
+/// window, over the current user's data root. Every job runs on the storage worker, in order, as
+/// it does for the window; the command waits for it.
+class CommandContext final {
+public:
+    template <typename Job>
+    auto run(Job job)
+    {
+        auto future = m_container.read(storageWorkerProvider)->submit(std::move(job));
+        return takeResult(future);
+    }
+
+    std::shared_ptr<DiaryRepository> repository() { return m_container.read(diaryRepositoryProvider); }
+    std::shared_ptr<DiaryDatabase> database() { return m_container.read(diaryDatabaseProvider); }
+    std::shared_ptr<LocalStorageService> storage() { return m_container.read(localStorageServiceProvider); }
+    std::shared_ptr<DiaryMigrationService> migration() { return m_container.read(diaryMigrationServiceProvider); }
+    std::shared_ptr<DiaryExportService> exporter() { return m_container.read(diaryExportServiceProvider); }
+
+private:
+    ProviderContainer m_container;
 };
 
-int listEntries(const QStringList& options)
-{
+/// What the parser found: the command, its positional arguments and the options given.
+struct ParsedCommand {
+    QString name;
+    QStringList positional;
     bool trash = false;
-    bool asJson = false;
-    for (const QString& option : options) {
-        if (option == u"--trash") {
-            trash = true;
-        } else if (option == u"--json") {
-            asJson = true;
-        } else {
-            return usageError(QStringLiteral("unknown option for list: ") + option);
-        }
+    bool json = false;
+    bool yes = false;
+    std::optional<QString> language;
+};
+
+int listEntries(const ParsedCommand& command)
+{
+    if (!command.positional.isEmpty()) {
+        return usageError(QStringLiteral("list takes no arguments"));
     }
-    Services services;
-    const QList<DiaryEntry> entries = trash ? services.database->listTrashedEntries() : services.database->listEntries();
-    if (asJson) {
+    CommandContext context;
+    const auto repository = context.repository();
+    const bool trash = command.trash;
+    const QList<DiaryEntry> entries =
+        context.run([repository, trash] { return trash ? repository->listTrashedEntries() : repository->listEntries(); });
+    if (command.json) {
         Json array = Json::array();
         for (const DiaryEntry& entry : entries) {
             QList<QPair<DiaryMedia, QString>> media;
@@ -142,85 +167,84 @@ int listEntries(const QStringList& options)
     return 0;
 }
 
-int exportPackage(const QStringList& options)
+int exportPackage(const ParsedCommand& command)
 {
-    if (options.size() != 1) {
+    if (command.positional.size() != 1) {
         return usageError(QStringLiteral("export-package needs exactly one FOLDER"));
     }
-    Services services;
-    DiaryMigrationService migration(services.documents, services.clock);
-    const MigrationExportResult result = migration.exportPackage(
-        services.database->listEntries(), QDir(options.first()).absolutePath(), services.database->listMoodLibrary(),
-        services.database->listTagLibrary(), services.database->listTrashedEntries(),
-        terminalProgress(QStringLiteral("Exporting")));
+    CommandContext context;
+    const auto repository = context.repository();
+    const auto migration = context.migration();
+    const QString target = QDir(command.positional.first()).absolutePath();
+    const MigrationProgressCallback progress = terminalProgress(QStringLiteral("Exporting"));
+    const MigrationExportResult result = context.run([repository, migration, target, progress] {
+        return migration->exportPackage(repository->listEntries(), target, repository->listMoodLibrary(),
+                                        repository->listTagLibrary(), repository->listTrashedEntries(), progress);
+    });
     printOut(result.packagePath + u'\n');
     return 0;
 }
 
-int importPackage(const QStringList& options)
+int importPackage(const ParsedCommand& command)
 {
-    QStringList folders;
-    bool confirmed = false;
-    for (const QString& option : options) {
-        if (option == u"--yes") {
-            confirmed = true;
-        } else if (option.startsWith(u"--")) {
-            return usageError(QStringLiteral("unknown option for import-package: ") + option);
-        } else {
-            folders.append(option);
-        }
-    }
-    if (folders.size() != 1) {
+    if (command.positional.size() != 1) {
         return usageError(QStringLiteral("import-package needs exactly one FOLDER"));
     }
-    if (!confirmed) {
+    if (!command.yes) {
         return usageError(QStringLiteral("import-package replaces all local diary data, trash and settings; "
                                          "add --yes to confirm"));
     }
-    Services services;
-    DiaryMigrationService migration(services.documents, services.clock);
-    LocalStorageService storage(services.documents);
-    const MigrationImportResult result = migration.importPackage(
-        *services.database, QDir(folders.first()).absolutePath(), storage, terminalProgress(QStringLiteral("Importing")));
+    CommandContext context;
+    const auto database = context.database();
+    const auto storage = context.storage();
+    const auto migration = context.migration();
+    const QString package = QDir(command.positional.first()).absolutePath();
+    const MigrationProgressCallback progress = terminalProgress(QStringLiteral("Importing"));
+    const MigrationImportResult result = context.run(
+        [database, storage, migration, package, progress] { return migration->importPackage(*database, package, *storage, progress); });
     printOut(QStringLiteral("Imported %1 entries.\n").arg(result.entryCount));
     return 0;
 }
 
-int exportEntry(const QStringList& options)
+int exportEntry(const ParsedCommand& command)
 {
-    QStringList positional;
-    QString language = QStringLiteral("english");
-    for (qsizetype i = 0; i < options.size(); ++i) {
-        if (options[i] == u"--language") {
-            if (i + 1 >= options.size()) {
-                return usageError(QStringLiteral("--language needs english or chinese"));
-            }
-            language = options[++i];
-            if (language != u"english" && language != u"chinese") {
-                return usageError(QStringLiteral("--language needs english or chinese"));
-            }
-        } else if (options[i].startsWith(u"--")) {
-            return usageError(QStringLiteral("unknown option for export-entry: ") + options[i]);
-        } else {
-            positional.append(options[i]);
-        }
+    const QString language = command.language.value_or(QStringLiteral("english"));
+    if (language != u"english" && language != u"chinese") {
+        return usageError(QStringLiteral("--language needs english or chinese"));
     }
-    if (positional.size() != 2) {
+    if (command.positional.size() != 2) {
         return usageError(QStringLiteral("export-entry needs an ENTRY_ID and a FOLDER"));
     }
-    Services services;
-    QList<DiaryEntry> entries = services.database->listEntries();
-    entries.append(services.database->listTrashedEntries());
-    const auto found = std::find_if(entries.cbegin(), entries.cend(),
-                                    [&](const DiaryEntry& entry) { return entry.id == positional[0]; });
-    if (found == entries.cend()) {
-        throw AppException(QStringLiteral("No entry with the id ") + positional[0]);
-    }
+    CommandContext context;
+    const auto repository = context.repository();
+    const auto exporter = context.exporter();
+    const QString id = command.positional[0];
+    const QString folder = QDir(command.positional[1]).absolutePath();
     const AppStrings strings(QLocale(language == u"chinese" ? QStringLiteral("zh") : QStringLiteral("en")));
-    const DiaryExportResult result =
-        DiaryExportService().exportEntry(QDir(positional[1]).absolutePath(), *found, strings);
+    const DiaryExportResult result = context.run([repository, exporter, id, folder, strings] {
+        QList<DiaryEntry> entries = repository->listEntries();
+        entries.append(repository->listTrashedEntries());
+        const auto found =
+            std::find_if(entries.cbegin(), entries.cend(), [&](const DiaryEntry& entry) { return entry.id == id; });
+        if (found == entries.cend()) {
+            throw AppException(QStringLiteral("No entry with the id ") + id);
+        }
+        return exporter->exportEntry(folder, *found, strings);
+    });
     printOut(result.directoryPath + u'\n');
     return 0;
+}
+
+/// The options each command accepts; the parser knows the union of them.
+const QMap<QString, QStringList>& commandOptions()
+{
+    static const QMap<QString, QStringList> options{
+        {QStringLiteral("list"), {QStringLiteral("trash"), QStringLiteral("json")}},
+        {QStringLiteral("export-package"), {}},
+        {QStringLiteral("import-package"), {QStringLiteral("yes")}},
+        {QStringLiteral("export-entry"), {QStringLiteral("language")}},
+    };
+    return options;
 }
 
 } // namespace
@@ -239,38 +263,81 @@ std::optional<int> runCommandLine(const QStringList& arguments)
     if (arguments.size() < 2) {
         return std::nullopt;
     }
-    const QString command = arguments.at(1);
-    const QStringList options = arguments.mid(2);
-    if (command == u"--help" || command == u"-h" || command == u"help") {
+    // Qt passes its own options (-platform, -style, ...) to the window; leave those to it.
+    const QString first = arguments.at(1);
+    if (first.startsWith(u'-') && !first.startsWith(u"--") && first != u"-h") {
+        return std::nullopt;
+    }
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption trash(QStringLiteral("trash"));
+    const QCommandLineOption json(QStringLiteral("json"));
+    const QCommandLineOption yes(QStringLiteral("yes"));
+    const QCommandLineOption language(QStringLiteral("language"), QString(), QStringLiteral("language"));
+    parser.addOptions({help, version, trash, json, yes, language});
+    const bool parsed = parser.parse(arguments);
+    const QStringList positional = parser.positionalArguments();
+    const QString commandName = positional.value(0);
+
+    if (parser.isSet(help) || commandName == u"help") {
         printOut(QString::fromUtf8(usageText));
         return 0;
     }
-    if (command == u"--version") {
+    if (parser.isSet(version)) {
         printOut(QStringLiteral("quenlow %1\n").arg(QStringLiteral(QUENLOW_VERSION)));
         return 0;
     }
-    // Qt passes its own options (-platform, -style, ...) to the window; leave those to it.
-    if (command.startsWith(u'-') && !command.startsWith(u"--")) {
-        return std::nullopt;
+    const bool known = commandOptions().contains(commandName);
+    if (!parsed) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty()) {
+            const QString name = QStringLiteral("--") + unknown.first();
+            return usageError(known ? QStringLiteral("unknown option for %1: %2").arg(commandName, name)
+                                    : QStringLiteral("unknown option: ") + name);
+        }
+        // The only option with a value is --language.
+        return usageError(QStringLiteral("--language needs english or chinese"));
     }
+    if (commandName.isEmpty()) {
+        return usageError(QStringLiteral("no command given"));
+    }
+    if (!known) {
+        return usageError(QStringLiteral("unknown command: ") + commandName);
+    }
+    for (const QString& name : parser.optionNames()) {
+        if (!commandOptions().value(commandName).contains(name)) {
+            return usageError(QStringLiteral("unknown option for %1: --%2").arg(commandName, name));
+        }
+    }
+
+    ParsedCommand command;
+    command.name = commandName;
+    command.positional = positional.mid(1);
+    command.trash = parser.isSet(trash);
+    command.json = parser.isSet(json);
+    command.yes = parser.isSet(yes);
+    if (parser.isSet(language)) {
+        command.language = parser.value(language);
+    }
+
     try {
         const QString root = dataRoot::rootPath(SystemDocumentsFolder());
         DiaryMigrationService::recoverInterruptedImport(root);
-        if (command == u"list") {
-            return listEntries(options);
+        if (command.name == u"list") {
+            return listEntries(command);
         }
-        if (command == u"export-package") {
-            return exportPackage(options);
+        if (command.name == u"export-package") {
+            return exportPackage(command);
         }
-        if (command == u"import-package") {
-            return importPackage(options);
+        if (command.name == u"import-package") {
+            return importPackage(command);
         }
-        if (command == u"export-entry") {
-            return exportEntry(options);
-        }
+        return exportEntry(command);
     } catch (const AppException& error) {
         printError(error.toString() + u'\n');
         return exitFailure;
     }
-    return usageError(QStringLiteral("unknown command: ") + command);
 }

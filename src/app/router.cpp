@@ -1,16 +1,10 @@
 #include "app/router.h"
 
-#include "app/routes.h"
-
 #include <QSet>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <algorithm>
-
-const Provider<AppRouter> appRouterProvider("appRouterProvider", [](ProviderContainer&) {
-    return std::make_shared<AppRouter>(appRoutes(), QStringLiteral("/"));
-});
 
 const PageTransitionTiming& pageTransitionTiming(PageTransition transition)
 {

@@ -4,90 +4,12 @@
 #include "features/diary/domain/diary_entry.h"
 #include "features/diary/presentation/pages/camera_capture_page.h"
 #include "features/diary/presentation/pages/home_page.h"
+#include "features/diary/presentation/pages/placeholder_screen.h"
 #include "features/diary/presentation/pages/settings_page.h"
 #include "features/diary/presentation/pages/timeline_page.h"
-#include "features/diary/presentation/views/diary_shell.h"
 
-#include <QEvent>
-#include <QLabel>
-#include <QVBoxLayout>
-
-#include <optional>
 
 namespace {
-
-using TitleOf = std::function<QString(const AppStrings&)>;
-
-/// How a screen that is not built yet sits in the shell: its title and the shell inputs it gives.
-struct ShellFrame {
-    TitleOf title = {};
-    bool showTitle = false;
-    std::optional<QMargins> compactInsets = {};
-    std::optional<QMargins> wideInsets = {};
-};
-
-/// Stands in for a screen that is not built yet: its title in the middle of the shell, or of an
-/// empty page for screens that do without the shell.
-class PlaceholderScreen final : public QWidget {
-public:
-    PlaceholderScreen(ProviderContainer& container, const QString& name, ShellFrame frame)
-        : m_frame(std::move(frame))
-    {
-        setObjectName(name);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_caption = new QLabel;
-        m_caption->setObjectName(QStringLiteral("placeholder-caption"));
-        m_caption->setAlignment(Qt::AlignCenter);
-        m_shell = new DiaryShell(container, this);
-        m_shell->setShowTitle(m_frame.showTitle);
-        if (m_frame.compactInsets) {
-            m_shell->setCompactInsets(*m_frame.compactInsets);
-        }
-        if (m_frame.wideInsets) {
-            m_shell->setWideInsets(*m_frame.wideInsets);
-        }
-        m_shell->setChild(m_caption);
-        layout->addWidget(m_shell);
-        updateTexts();
-    }
-
-    PlaceholderScreen(const QString& name, TitleOf title)
-        : m_frame{std::move(title)}
-    {
-        setObjectName(name);
-        setAutoFillBackground(true);
-        auto* layout = new QVBoxLayout(this);
-        m_caption = new QLabel(this);
-        m_caption->setObjectName(QStringLiteral("placeholder-caption"));
-        m_caption->setAlignment(Qt::AlignCenter);
-        layout->addWidget(m_caption);
-        updateTexts();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        QWidget::changeEvent(event);
-        if (event->type() == QEvent::LocaleChange) {
-            updateTexts();
-        }
-    }
-
-private:
-    void updateTexts()
-    {
-        const QString title = m_frame.title(AppStrings(locale()));
-        m_caption->setText(title);
-        if (m_shell) {
-            m_shell->setTitle(title);
-        }
-    }
-
-    ShellFrame m_frame;
-    QLabel* m_caption = nullptr;
-    DiaryShell* m_shell = nullptr;
-};
 
 RouteDefinition shellPlaceholderRoute(const QString& path, PageTransition transition, const QString& name,
                                       ShellFrame frame)
@@ -151,3 +73,9 @@ QList<RouteDefinition> appRoutes()
                          [](const AppStrings& strings) { return strings.imagePreviewPageTitle(); }),
     };
 }
+
+// The router lives here, beside the table it is made from, so that the router itself needs no
+// screen.
+const Provider<AppRouter> appRouterProvider("appRouterProvider", [](ProviderContainer&) {
+    return std::make_shared<AppRouter>(appRoutes(), QStringLiteral("/"));
+});

@@ -636,11 +636,15 @@ private Q_SLOTS:
         QObject scope; // ends the connection with the test
         connect(controller.get(), &AsyncStateHolderBase::changed, &scope, [&] {
             const auto& s = controller->state();
-            seen.append(s.hasError() ? QStringLiteral("error") : appIconPresetId(s.value()->preset));
+            // "!" marks a failure carried with the value.
+            seen.append(s.hasError() ? QStringLiteral("error")
+                                     : appIconPresetId(s.value()->preset) + (s.error() ? QStringLiteral("!") : QString()));
         });
-        QVERIFY(!awaitFailure(controller->setPreset(AppIconPreset::navigator)).isEmpty());
-        QCOMPARE(seen, (QStringList{QStringLiteral("error"), QStringLiteral("sunrise")}));
+        const QString failure = awaitFailure(controller->setPreset(AppIconPreset::navigator));
+        QVERIFY(!failure.isEmpty());
+        QCOMPARE(seen, (QStringList{QStringLiteral("sunrise!")}));
         QVERIFY(controller->state().hasData());
+        QCOMPARE(controller->state().error()->message(), failure);
         QCOMPARE(*controller->state().value(), before);
     }
 

@@ -2,6 +2,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/documents_folder.h"
 #include "core/storage/local_storage_service.h"
+#include "features/diary/data/local/diary_media_files.h"
 #include "features/diary/data/local/diary_database.h"
 #include "support/test_support.h"
 
@@ -57,7 +58,7 @@ private:
             if (i == 2) {
                 entry.trashedAt = QDateTime::fromMSecsSinceEpoch(1700000100000);
             }
-            const QString file = QDir(storage.directoryForType(MediaType::image, i == 2))
+            const QString file = QDir(DiaryMediaFiles(storage).directoryFor(MediaType::image, i == 2))
                                      .filePath(QStringLiteral("p%1.jpg").arg(i));
             writeFile(file, QByteArray("photo ") + QByteArray::number(i));
             entry.media = {DiaryMedia{QStringLiteral("m%1").arg(i), MediaType::image, file, std::nullopt,

@@ -345,7 +345,7 @@ private Q_SLOTS:
 
     void repositoryIconIsTheOrbitalPreset()
     {
-        const QString path = QFINDTESTDATA("../../windows/runner/resources/app_icon.ico");
+        const QString path = QStringLiteral(QUENLOW_PROJECT_DIR "/windows/runner/resources/app_icon.ico");
         QVERIFY(!path.isEmpty());
         const QList<IcoEntry> entries = parseIco(readFile(path));
         const QList<QImage> expected =

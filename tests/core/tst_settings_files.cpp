@@ -161,12 +161,16 @@ private Q_SLOTS:
         QList<QString> seen;
         connect(controller.get(), &AsyncStateHolderBase::changed, this, [&] {
             const auto& s = controller->state();
-            seen.append(s.hasError() ? QStringLiteral("error") : themePresetId(resolveThemePreset(s)));
+            // "!" marks a failure carried with the value.
+            seen.append(s.hasError() ? QStringLiteral("error")
+                                     : themePresetId(resolveThemePreset(s)) + (s.error() ? QStringLiteral("!") : QString()));
         });
         const QString failure = awaitFailure(controller->setTheme(DiaryThemePreset::cyberpunk));
         QVERIFY(!failure.isEmpty());
-        QCOMPARE(seen, (QList<QString>{QStringLiteral("cyberpunk"), QStringLiteral("error"), QStringLiteral("night")}));
+        // The previous value comes back with the failure in one change: no error status on the way.
+        QCOMPARE(seen, (QList<QString>{QStringLiteral("cyberpunk"), QStringLiteral("night!")}));
         QVERIFY(controller->state().hasData());
+        QCOMPARE(controller->state().error()->message(), failure);
     }
 };
 

@@ -2,7 +2,7 @@
 
 #include "app/theme/theme_preset.h"
 #include "core/state/provider_container.h"
-#include "core/state/settings_controller.h"
+#include "core/storage/settings_controller.h"
 
 #include <memory>
 

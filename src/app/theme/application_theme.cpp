@@ -57,6 +57,9 @@ DiaryThemePreset appliedThemePreset()
     return DiaryThemePreset::daylight;
 }
 
+const Provider<ApplicationThemeSync> applicationThemeProvider(
+    "applicationThemeProvider", [](ProviderContainer& container) { return std::make_shared<ApplicationThemeSync>(container); });
+
 ApplicationThemeSync::ApplicationThemeSync(ProviderContainer& container, QObject* parent)
     : QObject(parent)
     , m_controller(container.read(appThemeControllerProvider))
@@ -74,4 +77,14 @@ void ApplicationThemeSync::sync()
     m_applied = preset;
     applyDiaryTheme(buildDiaryTheme(preset));
     Q_EMIT themeApplied(preset);
+}
+
+DiaryThemePreset currentThemePreset(ProviderContainer& container)
+{
+    return container.read(applicationThemeProvider)->appliedPreset();
+}
+
+const DiaryTheme& currentDiaryTheme(ProviderContainer& container)
+{
+    return buildDiaryTheme(currentThemePreset(container));
 }

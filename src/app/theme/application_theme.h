@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/theme/theme_preset.h"
+#include "core/state/provider_container.h"
 
 #include <QObject>
 
@@ -8,7 +9,6 @@
 #include <optional>
 
 class AppThemeController;
-class ProviderContainer;
 struct DiaryTheme;
 
 /// Styles the whole application in a theme: the application style (DiaryProxyStyle over
@@ -25,7 +25,9 @@ DiaryThemePreset appliedThemePreset();
 
 /// Keeps the application styled in the preset in effect: daylight while the choice loads or
 /// after a failed load, then the loaded or newly set preset, re-applied on every change of
-/// appThemeControllerProvider.
+/// appThemeControllerProvider. It is the one place that decides the theme on screen: the
+/// controller holds the stored choice, this object applies it, and everything that paints reads
+/// what it applied (appliedPreset(), or appliedDiaryTheme() from a paint event).
 class ApplicationThemeSync final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ApplicationThemeSync)
@@ -46,3 +48,12 @@ private:
     std::shared_ptr<AppThemeController> m_controller;
     std::optional<DiaryThemePreset> m_applied;
 };
+
+/// The preset in effect: the one applicationThemeProvider applied (the loaded choice of
+/// appThemeControllerProvider, daylight while it loads or after a failed load).
+DiaryThemePreset currentThemePreset(ProviderContainer& container);
+/// The theme in effect (buildDiaryTheme of currentThemePreset).
+const DiaryTheme& currentDiaryTheme(ProviderContainer& container);
+
+/// The run's ApplicationThemeSync, created (and the theme applied) at the first read.
+extern const Provider<ApplicationThemeSync> applicationThemeProvider;

@@ -1,6 +1,5 @@
 #include "app/theme/diary_theme.h"
 
-#include "app/theme/app_theme_storage.h"
 
 #include <QtMath>
 
@@ -350,14 +349,4 @@ const DiaryTheme& buildDiaryTheme(DiaryThemePreset preset)
         return built;
     }();
     return themes[static_cast<std::size_t>(preset)];
-}
-
-DiaryThemePreset currentThemePreset(ProviderContainer& container)
-{
-    return resolveThemePreset(container.read(appThemeControllerProvider)->state());
-}
-
-const DiaryTheme& currentDiaryTheme(ProviderContainer& container)
-{
-    return buildDiaryTheme(currentThemePreset(container));
 }

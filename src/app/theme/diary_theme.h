@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QFont>
 
-class ProviderContainer;
 
 /// The colour X with its alpha replaced by a (0 to 1), rounded to 8 bits the way every colour
 /// of the theme is written.
@@ -325,8 +324,3 @@ const DiaryThemePalette& themePalette(DiaryThemePreset preset);
 /// The theme of a preset, built once and cached for the whole run.
 const DiaryTheme& buildDiaryTheme(DiaryThemePreset preset);
 
-/// The preset in effect: the loaded choice of appThemeControllerProvider, daylight while it
-/// loads or after a failed load.
-DiaryThemePreset currentThemePreset(ProviderContainer& container);
-/// The theme in effect (buildDiaryTheme of currentThemePreset).
-const DiaryTheme& currentDiaryTheme(ProviderContainer& container);

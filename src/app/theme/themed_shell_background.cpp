@@ -1,6 +1,6 @@
 #include "app/theme/themed_shell_background.h"
 
-#include "app/theme/app_theme_storage.h"
+#include "app/theme/application_theme.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -21,17 +21,12 @@ ThemedShellBackground::ThemedShellBackground(DiaryThemePreset preset, QWidget* c
 ThemedShellBackground::ThemedShellBackground(ProviderContainer& container, QWidget* child, QWidget* parent)
     : ThemedShellBackground(DiaryThemePreset::daylight, child, parent)
 {
-    m_controller = container.read(appThemeControllerProvider);
-    connect(m_controller.get(), &AsyncStateHolderBase::changed, this, &ThemedShellBackground::followController);
-    followController();
+    m_theme = container.read(applicationThemeProvider);
+    connect(m_theme.get(), &ApplicationThemeSync::themeApplied, this, &ThemedShellBackground::setPreset);
+    setPreset(m_theme->appliedPreset());
 }
 
 ThemedShellBackground::~ThemedShellBackground() = default;
-
-void ThemedShellBackground::followController()
-{
-    setPreset(resolveThemePreset(m_controller->state()));
-}
 
 void ThemedShellBackground::setPreset(DiaryThemePreset preset)
 {

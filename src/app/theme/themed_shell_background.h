@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class AppThemeController;
+class ApplicationThemeSync;
 class ProviderContainer;
 
 /// Fills its whole area with a preset's backdrop (the page background where the gradient lets
@@ -22,8 +22,8 @@ class ThemedShellBackground final : public QWidget {
 public:
     /// Shows the given preset's backdrop behind child (which may be null).
     ThemedShellBackground(DiaryThemePreset preset, QWidget* child, QWidget* parent = nullptr);
-    /// Shows the backdrop of the preset in effect (appThemeControllerProvider resolved, daylight
-    /// while it loads or after a failed load) and follows its changes.
+    /// Shows the backdrop of the preset the application is styled in (applicationThemeProvider)
+    /// and follows its changes.
     ThemedShellBackground(ProviderContainer& container, QWidget* child, QWidget* parent = nullptr);
     ~ThemedShellBackground() override;
 
@@ -47,10 +47,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void followController();
-
     DiaryThemePreset m_preset = DiaryThemePreset::daylight;
     QPointer<QWidget> m_child;
-    std::shared_ptr<AppThemeController> m_controller;
+    std::shared_ptr<ApplicationThemeSync> m_theme;
     mutable ThemeBackdropCache m_cache;
 };

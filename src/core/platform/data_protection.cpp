@@ -52,7 +52,7 @@ QFuture<QByteArray> WindowsDataProtection::protect(const QByteArray& plain)
     }
     QByteArray result(reinterpret_cast<const char*>(output.pbData), qsizetype(output.cbData));
     LocalFree(output.pbData);
-    return QtFuture::makeReadyFuture(std::move(result));
+    return readyFuture(std::move(result));
 }
 
 QFuture<std::optional<QByteArray>> WindowsDataProtection::unprotect(const QByteArray& protectedBytes)
@@ -61,13 +61,13 @@ QFuture<std::optional<QByteArray>> WindowsDataProtection::unprotect(const QByteA
                     reinterpret_cast<BYTE*>(const_cast<char*>(protectedBytes.constData()))};
     DATA_BLOB output{};
     if (!CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output)) {
-        return QtFuture::makeReadyFuture(std::optional<QByteArray>());
+        return readyFuture(std::optional<QByteArray>());
     }
     std::optional<QByteArray> result =
         QByteArray(reinterpret_cast<const char*>(output.pbData), qsizetype(output.cbData));
     SecureZeroMemory(output.pbData, output.cbData);
     LocalFree(output.pbData);
-    return QtFuture::makeReadyFuture(std::move(result));
+    return readyFuture(std::move(result));
 }
 
 #else
@@ -85,7 +85,7 @@ bool isMasterKey(const std::optional<QByteArray>& key)
 template <typename T>
 QFuture<T> ready(T value)
 {
-    return QtFuture::makeReadyFuture(std::move(value));
+    return readyFuture(std::move(value));
 }
 
 QByteArray seal(const QByteArray& plain, const QByteArray& key)

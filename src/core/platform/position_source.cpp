@@ -1,4 +1,5 @@
 #include "core/platform/position_source.h"
+#include "core/state/future_utils.h"
 
 #include <QGeoPositionInfo>
 #include <QGeoPositionInfoSource>
@@ -74,7 +75,7 @@ QString errorMessage(QGeoPositionInfoSource::Error error)
 template <typename T>
 QFuture<T> ready(T value)
 {
-    return QtFuture::makeReadyFuture(std::move(value));
+    return readyFuture(std::move(value));
 }
 
 } // namespace

@@ -79,6 +79,12 @@ protected:
     void setLoading() { setState(AsyncValue<T>::loading(m_state.value())); }
     void setData(T value) { setState(AsyncValue<T>::data(std::move(value))); }
     void setError(const AppException& error) { setState(AsyncValue<T>::error(error, m_state.value())); }
+    /// A change failed and value is put back: one state change with the value and the failure,
+    /// so observers never see the error status on the way.
+    void restoreAfterFailure(T value, const AppException& failure)
+    {
+        setState(AsyncValue<T>::restored(std::move(value), failure));
+    }
 
     /// Drops the result of a build that is still running, so that an operation's own value
     /// is not overwritten by an older load.

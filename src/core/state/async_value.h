@@ -30,6 +30,13 @@ public:
         value.m_refreshing = refreshing;
         return value;
     }
+    /// Data put back after a change failed: the status is data, and error() tells what failed.
+    static AsyncValue restored(T data, AppException failure)
+    {
+        AsyncValue value = AsyncValue::data(std::move(data));
+        value.m_error = std::move(failure);
+        return value;
+    }
     static AsyncValue error(AppException error, std::optional<T> previous = std::nullopt)
     {
         AsyncValue value;
@@ -50,6 +57,7 @@ public:
     const std::optional<T>& value() const { return m_value; }
     /// The data when the status is data, else nothing.
     std::optional<T> dataOrNull() const { return hasData() ? m_value : std::nullopt; }
+    /// The error of the error status; with data, the failure of a change that was undone.
     const std::optional<AppException>& error() const { return m_error; }
 
 private:

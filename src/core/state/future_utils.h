@@ -46,6 +46,15 @@ QFuture<T> readyFuture(T value)
     return promise.future();
 }
 
+/// A finished future without a result.
+inline QFuture<void> readyFuture()
+{
+    QPromise<void> promise;
+    promise.start();
+    promise.finish();
+    return promise.future();
+}
+
 /// A future that has already failed with the given error.
 template <typename T>
 QFuture<T> failedFuture(const AppException& error)

@@ -78,9 +78,6 @@ void ProviderContainer::reset(const ProviderBase& provider)
 {
     std::vector<const ProviderBase*> resetOrder;
     disposeEntry(&provider, resetOrder);
-    for (const ProviderBase* done : resetOrder) {
-        Q_EMIT providerReset(done);
-    }
 }
 
 void ProviderContainer::disposeEntry(const ProviderBase* provider, std::vector<const ProviderBase*>& resetOrder)

@@ -97,12 +97,10 @@ public:
     }
 
     /// Disposes the provider's value (and those that watch it) so the next read creates a new
-    /// one. A state holder is not replaced: it loads its value again.
+    /// one. A state holder is never replaced: it stays the same object and loads its value
+    /// again, so views observing it keep working. This is the one way a reset reaches views;
+    /// code that needs a plain provider's value reads it afresh for each use.
     void reset(const ProviderBase& provider);
-
-Q_SIGNALS:
-    /// A plain provider's value was disposed by reset(); holders of the old object re-read it.
-    void providerReset(const ProviderBase* provider);
 
 private:
     struct Entry {

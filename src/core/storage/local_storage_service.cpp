@@ -79,25 +79,6 @@ QString LocalStorageService::trashAudioDirectory()
     return ensureFolder(QDir(trashDirectory()).filePath(QStringLiteral("audio")));
 }
 
-QString LocalStorageService::directoryForType(MediaType type, bool trash)
-{
-    switch (type) {
-    case MediaType::audio:
-        return trash ? trashAudioDirectory() : audioDirectory();
-    case MediaType::video:
-        return trash ? trashVideoDirectory() : videoDirectory();
-    case MediaType::image:
-        break;
-    }
-    return trash ? trashImagesDirectory() : imagesDirectory();
-}
-
-QString LocalStorageService::relativeMediaFolder(MediaType type, bool trash)
-{
-    return QStringLiteral("user_data/") + (trash ? QStringLiteral("trash/") : QStringLiteral("diary/")) +
-           mediaFolderName(type);
-}
-
 QString LocalStorageService::lowerCaseExtension(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
@@ -170,74 +151,10 @@ void LocalStorageService::moveFile(const QString& source, const QString& target)
     }
 }
 
-QList<MediaFileMove> LocalStorageService::moveAll(const QList<DiaryMedia>& media, bool toTrash)
+void LocalStorageService::deleteFile(const QString& path)
 {
-    QList<MediaFileMove> moves;
-    moves.reserve(media.size());
-    try {
-        for (const DiaryMedia& item : media) {
-            if (!QFileInfo(item.path).isFile()) {
-                moves.append(MediaFileMove{item, item});
-                continue;
-            }
-            const QString target =
-                QDir(directoryForType(item.type, toTrash)).filePath(newUuid() + lowerCaseExtension(item.path));
-            moveFile(item.path, target);
-            moves.append(MediaFileMove{item, item.withPath(target)});
-        }
-    } catch (...) {
-        const AppException error = AppException::current();
-        try {
-            revertMediaMoves(moves);
-        } catch (...) {
-            // The move's own failure is what the caller needs to hear about.
-        }
-        throw error;
-    }
-    return moves;
-}
-
-QList<MediaFileMove> LocalStorageService::moveMediaFilesToTrash(const QList<DiaryMedia>& media)
-{
-    return moveAll(media, true);
-}
-
-QList<MediaFileMove> LocalStorageService::restoreMediaFilesFromTrash(const QList<DiaryMedia>& media)
-{
-    return moveAll(media, false);
-}
-
-void LocalStorageService::revertMediaMoves(const QList<MediaFileMove>& moves)
-{
-    std::optional<AppException> firstError;
-    for (const MediaFileMove& move : moves) {
-        if (move.from.path == move.to.path || !QFileInfo(move.to.path).isFile()) {
-            continue;
-        }
-        try {
-            moveFile(move.to.path, move.from.path);
-        } catch (const AppException& error) {
-            // Keep going: every other file still goes back where it was.
-            if (!firstError) {
-                firstError = error;
-            }
-        }
-    }
-    if (firstError) {
-        throw *firstError;
-    }
-}
-
-void LocalStorageService::deleteMediaFiles(const QList<DiaryMedia>& media)
-{
-    for (const DiaryMedia& item : media) {
-        QFile file(item.path);
-        if (!file.exists()) {
-            continue;
-        }
-        if (!file.remove()) {
-            throw AppException(
-                QStringLiteral("Cannot delete file, path = '%1' (%2)").arg(item.path, file.errorString()));
-        }
+    QFile file(path);
+    if (file.exists() && !file.remove()) {
+        throw AppException(QStringLiteral("Cannot delete file, path = '%1' (%2)").arg(path, file.errorString()));
     }
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/state/provider_container.h"
-#include "features/diary/domain/diary_entry.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,17 +11,10 @@
 
 class DocumentsFolder;
 
-/// One media file moved between the live and the trash folders, kept so the move can be undone.
-struct MediaFileMove {
-    DiaryMedia from;
-    DiaryMedia to; ///< same record with the new path; equal to from when nothing was moved
-
-    bool operator==(const MediaFileMove&) const = default;
-};
-
-/// Places media files under the data root (quenlow/user_data) and moves them between the live
-/// media folders and the trash folders. Every new or moved file gets a fresh UUID name with the
-/// source's lower-cased extension.
+/// Places media files under the data root (quenlow/user_data): the live media folders and the
+/// trash folders beneath it. Every new file gets a fresh UUID name with the source's lower-cased
+/// extension. What a diary entry's media are, and how they move to the trash and back, is the
+/// diary's business (DiaryMediaFiles).
 ///
 /// The methods are synchronous and touch the disk: run them on the storage worker.
 class LocalStorageService final {
@@ -39,7 +31,6 @@ public:
     QString trashImagesDirectory();
     QString trashVideoDirectory();
     QString trashAudioDirectory();
-    QString directoryForType(MediaType type, bool trash);
 
     /// Copies a picked photo into the images folder and returns the copy's path.
     QString copyImageToAppStorage(const QString& sourcePath);
@@ -50,19 +41,11 @@ public:
     /// A path "{uuid}.m4a" in the audio folder for a new recording (the file is not created).
     QString createAudioRecordingPath();
 
-    /// Moves each existing file into the trash folder of its type; one move per record, in order.
-    /// When a file cannot be moved, the files moved before it are moved back and the error is
-    /// passed on, so files and stored paths still agree.
-    QList<MediaFileMove> moveMediaFilesToTrash(const QList<DiaryMedia>& media);
-    /// The same towards the live folders.
-    QList<MediaFileMove> restoreMediaFilesFromTrash(const QList<DiaryMedia>& media);
-    /// Undoes moves: each moved file goes back to its old path. Vanished files are skipped.
-    void revertMediaMoves(const QList<MediaFileMove>& moves);
-    /// Deletes each file that exists; missing files are skipped.
-    void deleteMediaFiles(const QList<DiaryMedia>& media);
-
-    /// The media folder of a type relative to the data root, e.g. "user_data/trash/audio".
-    static QString relativeMediaFolder(MediaType type, bool trash);
+    /// Moves a file to target (creating target's folder), keeping it when both name the same
+    /// file; a move across volumes copies and deletes.
+    static void moveFile(const QString& source, const QString& target);
+    /// Deletes the file when it exists.
+    static void deleteFile(const QString& path);
 
     /// The lower-cased extension of a path with its dot ("" when the name has none).
     static QString lowerCaseExtension(const QString& path);
@@ -72,8 +55,6 @@ public:
 private:
     QString ensureFolder(const QString& path);
     QString copyIntoFolder(const QString& sourcePath, const QString& folder, const QString& missingMessage);
-    QList<MediaFileMove> moveAll(const QList<DiaryMedia>& media, bool toTrash);
-    static void moveFile(const QString& source, const QString& target);
 
     std::shared_ptr<const DocumentsFolder> m_documents;
     std::mutex m_mutex;

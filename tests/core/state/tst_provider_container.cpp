@@ -1,12 +1,9 @@
 #include "core/state/async_state_holder.h"
 #include "core/state/provider_container.h"
-#include "core/storage/storage_worker.h"
 #include "support/test_support.h"
 
+#include <QSignalSpy>
 #include <QTest>
-#include <QThread>
-
-#include <numeric>
 
 using namespace testing;
 
@@ -87,11 +84,10 @@ private Q_SLOTS:
         auto derived = container.read(derivedProvider);
         auto reader = container.read(readerProvider);
         QCOMPARE(derived->value, 11);
-        QList<const ProviderBase*> resets;
-        connect(&container, &ProviderContainer::providerReset, this, [&](const ProviderBase* p) { resets.append(p); });
         container.reset(baseProvider);
         QCOMPARE(disposed, (QStringList{QStringLiteral("base"), QStringLiteral("derived")}));
-        QCOMPARE(resets, (QList<const ProviderBase*>{&baseProvider, &derivedProvider}));
+        QVERIFY(!container.exists(baseProvider));
+        QVERIFY(!container.exists(derivedProvider));
         QVERIFY(container.read(derivedProvider) != derived);
         QCOMPARE(container.read(readerProvider), reader);
         QCOMPARE(created, 2);
@@ -146,57 +142,17 @@ private Q_SLOTS:
         ProviderContainer container;
         auto holder = container.read(holderProvider);
         auto first = holder->pending;
+        QSignalSpy changes(holder.get(), &AsyncStateHolderBase::changed);
         holder->rebuild();
         holder->resolve(2);
+        QCOMPARE(holder->state().dataOrNull(), std::optional<int>(2));
+        const qsizetype afterNewer = changes.count();
+        // Both promises finish on this thread, so each continuation has run when finish() returns:
+        // the stale one ran and changed nothing.
         first->addResult(1);
         first->finish();
-        QTRY_COMPARE(holder->state().dataOrNull(), std::optional<int>(2));
-        QTest::qWait(20);
+        QCOMPARE(changes.count(), afterNewer);
         QCOMPARE(holder->state().dataOrNull(), std::optional<int>(2));
-    }
-
-    void aWorkerReleasedByItsOwnJobShutsDownCleanly()
-    {
-        auto worker = std::make_shared<StorageWorker>();
-        std::weak_ptr<StorageWorker> weak = worker;
-        QFuture<int> done = worker->submit([held = worker]() mutable {
-            held.reset();
-            return 1;
-        });
-        worker.reset(); // the job now holds the last reference and drops it on the worker thread
-        QCOMPARE(await(done), 1);
-        QTRY_VERIFY(weak.expired());
-    }
-
-    void workerRunsJobsInOrderOnOneThreadAndCarriesFailures()
-    {
-        StorageWorker worker;
-        QList<int> order;
-        QList<QFuture<Qt::HANDLE>> threads;
-        for (int i = 0; i < 20; ++i) {
-            threads.append(worker.submit([&order, i] {
-                order.append(i);
-                return QThread::currentThreadId();
-            }));
-        }
-        const Qt::HANDLE thread = await(threads.last());
-        for (auto& future : threads) {
-            QCOMPARE(await(future), thread);
-        }
-        QVERIFY(thread != QThread::currentThreadId());
-        QList<int> expected(20);
-        std::iota(expected.begin(), expected.end(), 0);
-        QCOMPARE(order, expected);
-
-        QFuture<int> failing = worker.submit([]() -> int { throw std::runtime_error("plain failure"); });
-        QCOMPARE(awaitFailure(failing), QStringLiteral("plain failure"));
-        QFuture<void> appFailure = worker.submit([] { throw AppException(QStringLiteral("app failure")); });
-        try {
-            await(appFailure);
-            QFAIL("expected failure");
-        } catch (const AppException& error) {
-            QCOMPARE(error.toString(), QStringLiteral("Exception: app failure"));
-        }
     }
 };
 

@@ -1,9 +1,9 @@
 #include "features/diary/application/diary_controller.h"
 
-#include "core/platform/clock.h"
 #include "core/state/future_utils.h"
 #include "core/storage/local_storage_service.h"
 #include "core/storage/storage_worker.h"
+#include "features/diary/application/diary_revision.h"
 
 #include <variant>
 
@@ -23,7 +23,15 @@ const Provider<MoodLibraryController> moodLibraryControllerProvider(
 template <typename Item>
 RepositoryListController<Item>::RepositoryListController(ProviderContainer& container)
     : m_container(container)
+    , m_revision(container.read(diaryRevisionProvider))
 {
+    // Another list's write changed what this one shows: load again, keeping the last data on
+    // screen until the fresh list replaces it.
+    QObject::connect(m_revision.get(), &DiaryRevision::changed, this, [this] {
+        if (!m_announcing) {
+            this->reload();
+        }
+    });
 }
 
 template <typename Item>
@@ -33,36 +41,32 @@ std::shared_ptr<StorageWorker> RepositoryListController<Item>::worker() const
 }
 
 template <typename Item>
-template <typename Holder>
-void RepositoryListController<Item>::tellToReload(const Provider<Holder>& provider)
+void RepositoryListController<Item>::announceWrite()
 {
-    if (m_container.exists(provider)) {
-        m_container.read(provider)->reload();
-    }
+    m_announcing = true;
+    m_revision->advance();
+    m_announcing = false;
 }
 
 template <typename Item>
 template <typename Result>
-QFuture<Result> RepositoryListController<Item>::mutate(std::function<Outcome<Result>(DiaryRepository&)> job,
-                                                       std::function<void()> afterSuccess)
+QFuture<Result> RepositoryListController<Item>::mutate(std::function<Outcome<Result>(DiaryRepository&)> job)
 {
     this->supersedeBuild();
     this->setLoading();
     std::shared_ptr<DiaryRepository> repository = m_container.read(diaryRepositoryProvider);
     return continueOn(this, worker()->submit([repository, job = std::move(job)] { return job(*repository); }),
-              [this, afterSuccess = std::move(afterSuccess)](QFuture<Outcome<Result>> done) {
-                  try {
-                      Outcome<Result> outcome = takeResult(done);
-                      if (afterSuccess) {
-                          afterSuccess();
-                      }
-                      this->setData(std::move(outcome.list));
-                      return std::move(outcome.result);
-                  } catch (const AppException& error) {
-                      this->setError(error);
-                      throw;
-                  }
-              });
+                      [this](QFuture<Outcome<Result>> done) {
+                          try {
+                              Outcome<Result> outcome = takeResult(done);
+                              announceWrite();
+                              this->setData(std::move(outcome.list));
+                              return std::move(outcome.result);
+                          } catch (const AppException& error) {
+                              this->setError(error);
+                              throw;
+                          }
+                      });
 }
 
 template class RepositoryListController<DiaryEntry>;
@@ -116,48 +120,29 @@ QFuture<void> DiaryController::moveEntryToTrash(const DiaryEntry& entry)
     supersedeBuild();
     setLoading();
     std::shared_ptr<DiaryRepository> repository = container().read(diaryRepositoryProvider);
-    std::shared_ptr<LocalStorageService> storage = container().read(localStorageServiceProvider);
-    std::shared_ptr<const Clock> clock = container().read(clockProvider);
-    QFuture<Result> moved = worker()->submit([entry, repository, storage, clock]() -> Result {
-            QList<MediaFileMove> moves;
-            try {
-                moves = storage->moveMediaFilesToTrash(entry.media);
-            } catch (const AppException& error) {
-                return Result{error, std::nullopt};
-            }
-            QList<DiaryMedia> moved;
-            for (const MediaFileMove& move : std::as_const(moves)) {
-                moved.append(move.to);
-            }
-            const DiaryEntry trashed = entry.copyWith({.trashedAt = clock->now(), .media = moved});
-            try {
-                repository->saveEntry(trashed);
-            } catch (...) {
-                const AppException error = AppException::current();
-                try {
-                    storage->revertMediaMoves(moves);
-                } catch (...) {
-                    // The write's failure is the one to report.
-                }
-                throw error;
-            }
-            return Result{std::nullopt, repository->listEntries()};
-        });
+    QFuture<Result> moved = worker()->submit([entry, repository]() -> Result {
+        try {
+            repository->trashEntry(entry);
+        } catch (const MediaFilesNotMovedError& error) {
+            return Result{AppException(error), std::nullopt};
+        }
+        return Result{std::nullopt, repository->listEntries()};
+    });
     return continueOn(this, moved, [this, before](QFuture<Result> done) {
-            Result result;
-            try {
-                result = takeResult(done);
-            } catch (const AppException& error) {
-                setError(error);
-                throw;
-            }
-            if (result.fileMoveFailure) {
-                setState(before.isLoading() ? AsyncValue<DiaryEntryList>::loading(before.value()) : before);
-                throw *result.fileMoveFailure;
-            }
-            tellToReload(trashDiaryControllerProvider);
-            setData(std::move(*result.list));
-        });
+        Result result;
+        try {
+            result = takeResult(done);
+        } catch (const AppException& error) {
+            setError(error);
+            throw;
+        }
+        if (result.fileMoveFailure) {
+            setState(before.isLoading() ? AsyncValue<DiaryEntryList>::loading(before.value()) : before);
+            throw *result.fileMoveFailure;
+        }
+        announceWrite();
+        setData(std::move(*result.list));
+    });
 }
 
 // --- TrashDiaryController -----------------------------------------------------------------
@@ -175,40 +160,21 @@ QFuture<DiaryEntryList> TrashDiaryController::build()
 
 QFuture<void> TrashDiaryController::restoreEntries(const DiaryEntryList& entries)
 {
-    std::shared_ptr<LocalStorageService> storage = container().read(localStorageServiceProvider);
     auto restoredAny = std::make_shared<std::atomic<bool>>(false);
-    QFuture<Nothing> done = mutate<Nothing>(
-        [entries, storage, restoredAny](DiaryRepository& repository) {
-            for (const DiaryEntry& entry : entries) {
-                const QList<MediaFileMove> moves = storage->restoreMediaFilesFromTrash(entry.media);
-                QList<DiaryMedia> moved;
-                for (const MediaFileMove& move : moves) {
-                    moved.append(move.to);
-                }
-                const DiaryEntry live = entry.copyWith({.trashedAt = clearValue, .media = moved});
-                try {
-                    repository.saveEntry(live);
-                } catch (...) {
-                    const AppException error = AppException::current();
-                    try {
-                        storage->revertMediaMoves(moves);
-                    } catch (...) {
-                        // The write's failure is the one to report.
-                    }
-                    throw error;
-                }
-                *restoredAny = true;
-            }
-            return Outcome<Nothing>{Nothing{}, repository.listTrashedEntries()};
-        },
-        [this] { tellToReload(diaryControllerProvider); });
+    QFuture<Nothing> done = mutate<Nothing>([entries, restoredAny](DiaryRepository& repository) {
+        for (const DiaryEntry& entry : entries) {
+            repository.restoreEntry(entry);
+            *restoredAny = true;
+        }
+        return Outcome<Nothing>{Nothing{}, repository.listTrashedEntries()};
+    });
     return continueOn(this, done, [this, restoredAny](QFuture<Nothing> finished) {
         try {
             takeResult(finished);
         } catch (const AppException&) {
             // Entries restored before the failure are live now; the live list should show them.
             if (*restoredAny) {
-                tellToReload(diaryControllerProvider);
+                announceWrite();
             }
             throw;
         }
@@ -218,13 +184,11 @@ QFuture<void> TrashDiaryController::restoreEntries(const DiaryEntryList& entries
 QFuture<void> TrashDiaryController::clearTrash(const DiaryEntryList& entries)
 {
     if (entries.isEmpty()) {
-        return QtFuture::makeReadyFuture();
+        return readyFuture();
     }
-    std::shared_ptr<LocalStorageService> storage = container().read(localStorageServiceProvider);
-    return mutate<Nothing>([entries, storage](DiaryRepository& repository) {
+    return mutate<Nothing>([entries](DiaryRepository& repository) {
                for (const DiaryEntry& entry : entries) {
-                   storage->deleteMediaFiles(entry.media);
-                   repository.deleteEntry(entry.id);
+                   repository.deleteEntryForGood(entry);
                }
                return Outcome<Nothing>{Nothing{}, repository.listTrashedEntries()};
            })
@@ -244,20 +208,12 @@ QFuture<DiaryMoodList> MoodLibraryController::build()
     return worker()->submit([repository] { return repository->listMoodLibrary(); });
 }
 
-void MoodLibraryController::reloadEntryLists()
-{
-    tellToReload(diaryControllerProvider);
-    tellToReload(trashDiaryControllerProvider);
-}
-
 QFuture<void> MoodLibraryController::saveMood(const DiaryMood& mood)
 {
-    return mutate<Nothing>(
-               [mood](DiaryRepository& repository) {
-                   repository.saveMood(mood);
-                   return Outcome<Nothing>{Nothing{}, repository.listMoodLibrary()};
-               },
-               [this] { reloadEntryLists(); })
+    return mutate<Nothing>([mood](DiaryRepository& repository) {
+               repository.saveMood(mood);
+               return Outcome<Nothing>{Nothing{}, repository.listMoodLibrary()};
+           })
         .then([](Nothing) {});
 }
 
@@ -279,8 +235,7 @@ QFuture<DiaryMood> MoodLibraryController::createMood(const QString& emoji, const
             mood.sortOrder = next;
             repository.saveMood(mood);
             return Outcome<DiaryMood>{mood, repository.listMoodLibrary()};
-        },
-        [this] { reloadEntryLists(); });
+        });
 }
 
 QFuture<void> MoodLibraryController::resetToDefaults()
@@ -289,7 +244,6 @@ QFuture<void> MoodLibraryController::resetToDefaults()
                [](DiaryRepository& repository) {
                    repository.resetMoodLibraryToDefaults();
                    return Outcome<Nothing>{Nothing{}, repository.listMoodLibrary()};
-               },
-               [this] { reloadEntryLists(); })
+               })
         .then([](Nothing) {});
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class DiaryRevision;
 class StorageWorker;
 
 using DiaryEntryList = QList<DiaryEntry>;
@@ -14,6 +15,7 @@ using DiaryMoodList = QList<DiaryMood>;
 
 /// A list the screens observe, loaded from the repository on the storage worker. Its own
 /// operations show loading while they run and end with a list read fresh from the database.
+/// Every successful write moves the diary revision on; the other lists load again when it moves.
 template <typename Item>
 class RepositoryListController : public AsyncStateHolder<QList<Item>> {
 public:
@@ -27,21 +29,21 @@ protected:
         QList<Item> list;
     };
 
-    /// Runs job on the storage worker as one step with the value loading. On success the list
-    /// becomes the data, afterSuccess runs (to tell other lists to reload) and the job's result is
-    /// returned; on failure the value becomes the error, which is passed on.
+    /// Runs job on the storage worker as one step with the value loading. On success the diary
+    /// revision moves on, the list becomes the data and the job's result is returned; on failure
+    /// the value becomes the error, which is passed on.
     template <typename Result>
-    QFuture<Result> mutate(std::function<Outcome<Result>(DiaryRepository&)> job,
-                           std::function<void()> afterSuccess = {});
+    QFuture<Result> mutate(std::function<Outcome<Result>(DiaryRepository&)> job);
 
     ProviderContainer& container() const { return m_container; }
     std::shared_ptr<StorageWorker> worker() const;
-    /// Tells another list to load again, if anything has created it yet.
-    template <typename Holder>
-    void tellToReload(const Provider<Holder>& provider);
+    /// Moves the diary revision on after a write, so every other list loads again.
+    void announceWrite();
 
 private:
     ProviderContainer& m_container;
+    std::shared_ptr<DiaryRevision> m_revision;
+    bool m_announcing = false;
 };
 
 /// The live entries, newest first.
@@ -86,9 +88,6 @@ public:
 
 protected:
     QFuture<DiaryMoodList> build() override;
-
-private:
-    void reloadEntryLists();
 };
 
 extern const Provider<DiaryController> diaryControllerProvider;

@@ -3,11 +3,13 @@
 #include "core/platform/clock.h"
 #include "core/storage/local_storage_service.h"
 #include "features/diary/data/local/diary_database.h"
+#include "features/diary/data/local/diary_media_files.h"
 
 const Provider<DiaryRepository> diaryRepositoryProvider(
     "diaryRepositoryProvider", [](ProviderContainer& container) -> std::shared_ptr<DiaryRepository> {
         // Watching the database: when it is reset (after a migration import), so is the repository.
         return std::make_shared<SqlDiaryRepository>(container.watch(diaryDatabaseProvider),
+                                                    container.read(localStorageServiceProvider),
                                                     container.read(clockProvider));
     });
 
@@ -32,8 +34,11 @@ std::optional<QString> normalizedLocation(const QString& location)
 
 } // namespace
 
-SqlDiaryRepository::SqlDiaryRepository(std::shared_ptr<DiaryDatabase> database, std::shared_ptr<const Clock> clock)
+SqlDiaryRepository::SqlDiaryRepository(std::shared_ptr<DiaryDatabase> database,
+                                       std::shared_ptr<LocalStorageService> storage,
+                                       std::shared_ptr<const Clock> clock)
     : m_database(std::move(database))
+    , m_storage(std::move(storage))
     , m_clock(std::move(clock))
 {
 }
@@ -97,6 +102,48 @@ void SqlDiaryRepository::saveEntry(const DiaryEntry& entry)
 void SqlDiaryRepository::deleteEntry(const QString& id)
 {
     m_database->deleteEntry(id);
+}
+
+DiaryEntry SqlDiaryRepository::moveEntryFiles(const DiaryEntry& entry, bool toTrash)
+{
+    DiaryMediaFiles files(*m_storage);
+    QList<MediaFileMove> moves;
+    try {
+        moves = toTrash ? files.moveToTrash(entry.media) : files.restoreFromTrash(entry.media);
+    } catch (const AppException& error) {
+        throw MediaFilesNotMovedError(error);
+    }
+    const QList<DiaryMedia> moved = DiaryMediaFiles::movedMedia(moves);
+    const DiaryEntry changed = toTrash ? entry.copyWith({.trashedAt = m_clock->now(), .media = moved})
+                                       : entry.copyWith({.trashedAt = clearValue, .media = moved});
+    try {
+        saveEntry(changed);
+    } catch (...) {
+        const AppException error = AppException::current();
+        try {
+            files.revertMoves(moves);
+        } catch (...) {
+            // The write's failure is the one to report.
+        }
+        throw error;
+    }
+    return changed;
+}
+
+DiaryEntry SqlDiaryRepository::trashEntry(const DiaryEntry& entry)
+{
+    return moveEntryFiles(entry, true);
+}
+
+DiaryEntry SqlDiaryRepository::restoreEntry(const DiaryEntry& entry)
+{
+    return moveEntryFiles(entry, false);
+}
+
+void SqlDiaryRepository::deleteEntryForGood(const DiaryEntry& entry)
+{
+    DiaryMediaFiles(*m_storage).deleteFiles(entry.media);
+    deleteEntry(entry.id);
 }
 
 void SqlDiaryRepository::saveMood(const DiaryMood& mood)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/app_exception.h"
 #include "core/state/provider_container.h"
 #include "features/diary/domain/diary_entry.h"
 
@@ -7,6 +8,20 @@
 
 class Clock;
 class DiaryDatabase;
+class LocalStorageService;
+
+/// The files of an entry could not be moved; nothing was changed (files moved before the
+/// failure went back). Its text form is the failed move's.
+class MediaFilesNotMovedError final : public AppException {
+public:
+    explicit MediaFilesNotMovedError(const AppException& cause)
+        : AppException(cause)
+    {
+    }
+
+    void raise() const override { throw *this; }
+    MediaFilesNotMovedError* clone() const override { return new MediaFilesNotMovedError(*this); }
+};
 
 /// What the editor hands over when it creates or changes an entry.
 struct DiaryEntryInput {
@@ -37,6 +52,17 @@ public:
     /// Writes every field and the media list of a complete entry.
     virtual void saveEntry(const DiaryEntry& entry) = 0;
     virtual void deleteEntry(const QString& id) = 0;
+
+    // An entry's files and its row change together: the files move first; when the row cannot
+    // be written they are moved back, so stored paths and files always agree. A file that cannot
+    // be moved fails with MediaFilesNotMovedError and changes nothing.
+    /// Moves the files into the trash folders and stores the entry as trashed now.
+    virtual DiaryEntry trashEntry(const DiaryEntry& entry) = 0;
+    /// Moves the files back into the live folders and stores the entry as live.
+    virtual DiaryEntry restoreEntry(const DiaryEntry& entry) = 0;
+    /// Deletes the entry's files and its row for good.
+    virtual void deleteEntryForGood(const DiaryEntry& entry) = 0;
+
     virtual void saveMood(const DiaryMood& mood) = 0;
     virtual void resetMoodLibraryToDefaults() = 0;
 };
@@ -44,7 +70,8 @@ public:
 /// The repository over the SQLite database.
 class SqlDiaryRepository final : public DiaryRepository {
 public:
-    SqlDiaryRepository(std::shared_ptr<DiaryDatabase> database, std::shared_ptr<const Clock> clock);
+    SqlDiaryRepository(std::shared_ptr<DiaryDatabase> database, std::shared_ptr<LocalStorageService> storage,
+                       std::shared_ptr<const Clock> clock);
 
     QList<DiaryEntry> listEntries() override;
     QList<DiaryEntry> listTrashedEntries() override;
@@ -54,11 +81,17 @@ public:
     DiaryEntry updateEntry(const DiaryEntry& entry, const DiaryEntryInput& input) override;
     void saveEntry(const DiaryEntry& entry) override;
     void deleteEntry(const QString& id) override;
+    DiaryEntry trashEntry(const DiaryEntry& entry) override;
+    DiaryEntry restoreEntry(const DiaryEntry& entry) override;
+    void deleteEntryForGood(const DiaryEntry& entry) override;
     void saveMood(const DiaryMood& mood) override;
     void resetMoodLibraryToDefaults() override;
 
 private:
+    DiaryEntry moveEntryFiles(const DiaryEntry& entry, bool toTrash);
+
     std::shared_ptr<DiaryDatabase> m_database;
+    std::shared_ptr<LocalStorageService> m_storage;
     std::shared_ptr<const Clock> m_clock;
 };
 

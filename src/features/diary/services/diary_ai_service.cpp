@@ -1,4 +1,5 @@
 #include "features/diary/services/diary_ai_service.h"
+#include "core/state/future_utils.h"
 
 #include "core/json/json.h"
 
@@ -63,14 +64,14 @@ QFuture<DiaryAiProviderConfig> DiaryAiService::resolveConfig()
 {
     const auto controller = m_container.read(diaryAiConfigControllerProvider);
     if (controller->state().hasData()) {
-        return QtFuture::makeReadyFuture(*controller->state().value());
+        return readyFuture(*controller->state().value());
     }
     try {
         return m_container.read(diaryAiSettingsStorageProvider)->readConfig().onFailed([] {
             return defaultDiaryAiConfig();
         });
     } catch (...) {
-        return QtFuture::makeReadyFuture(defaultDiaryAiConfig());
+        return readyFuture(defaultDiaryAiConfig());
     }
 }
 
@@ -196,7 +197,7 @@ QFuture<DiaryAiResult> DiaryAiService::analyzeEntry(const DiaryEntry& entry, boo
                                                     bool problemSuggestion, bool chinese)
 {
     const auto ready = [](DiaryAiResult result) {
-        return QtFuture::makeReadyFuture(std::move(result));
+        return readyFuture(std::move(result));
     };
     return continueOn(this, resolveConfig(),
               [this, ready, entry, emotionalCompanion, problemSuggestion,

@@ -1,4 +1,5 @@
 #include "features/diary/services/diary_ai_settings.h"
+#include "core/state/future_utils.h"
 
 #include "core/platform/data_protection.h"
 #include "core/platform/documents_folder.h"
@@ -87,7 +88,7 @@ QFuture<void> afterBuild(AsyncStateHolder<T>& holder, std::function<QFuture<void
     if (!holder.state().isLoading()) {
         return change();
     }
-    return holder.future().then(&holder, [change = std::move(change)](QFuture<T>) { return change(); }).unwrap();
+    return continueOn(&holder, holder.future(), [change = std::move(change)](QFuture<T>) { return change(); }).unwrap();
 }
 
 } // namespace
@@ -339,12 +340,12 @@ QFuture<DiaryAiProviderConfig> DiaryAiSettingsStorage::readConfig() const
                   const DiaryAiProviderConfig config = DiaryAiProviderConfig::fromJson(map);
                   const std::optional<QString> stored = settingsFile::stringMember(map, protectedApiKeyKey);
                   if (!stored) {
-                      return QtFuture::makeReadyFuture(config);
+                      return readyFuture(config);
                   }
                   const auto decoded =
                       QByteArray::fromBase64Encoding(stored->toUtf8(), QByteArray::AbortOnBase64DecodingErrors);
                   if (!decoded || decoded.decoded.isEmpty()) {
-                      return QtFuture::makeReadyFuture(config);
+                      return readyFuture(config);
                   }
                   // A key that this user cannot unprotect counts as absent; the plain keys of
                   // older files then stand in for it.
@@ -364,7 +365,7 @@ QFuture<void> DiaryAiSettingsStorage::writeConfig(const DiaryAiProviderConfig& c
     QFuture<std::optional<QByteArray>> protectedKey =
         key ? m_protection->protect(key->toUtf8())
                   .then(QtFuture::Launch::Sync, [](const QByteArray& bytes) { return std::optional(bytes); })
-            : QtFuture::makeReadyFuture(std::optional<QByteArray>());
+            : readyFuture(std::optional<QByteArray>());
     return protectedKey
         .then(QtFuture::Launch::Sync,
               [self, members = config.toJson()](const std::optional<QByteArray>& sealed) {

@@ -2,7 +2,7 @@
 
 #include "core/json/json.h"
 #include "core/state/provider_container.h"
-#include "core/state/settings_controller.h"
+#include "core/storage/settings_controller.h"
 
 #include <memory>
 

@@ -248,7 +248,7 @@ void LocationService::finish(const std::shared_ptr<Lookup>& lookup, const Locati
 QFuture<std::optional<QString>> LocationService::reverseGeocode(GeoPosition position, const QLocale& locale)
 {
     if (!m_network) {
-        return QtFuture::makeReadyFuture(std::optional<QString>());
+        return readyFuture(std::optional<QString>());
     }
     const int timeLimitMs = int(m_options.geocodingTimeLimit.count());
     QNetworkRequest request(reverseGeocodeUrl(position, locale));

@@ -8,6 +8,7 @@
 #include "core/storage/file_copy.h"
 #include "core/storage/local_storage_service.h"
 #include "features/diary/data/local/diary_database.h"
+#include "features/diary/data/local/diary_media_files.h"
 #include "features/diary/services/export_file_names.h"
 
 #include <QDir>
@@ -534,7 +535,7 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
             const bool trashed = item.entry.trashedAt.has_value();
             for (qsizetype m = 0; m < item.media.size(); ++m) {
                 DiaryMedia media = item.media[m].media;
-                const QString folder = LocalStorageService::relativeMediaFolder(media.type, trashed);
+                const QString folder = DiaryMediaFiles::relativeFolder(media.type, trashed);
                 const QString& source = sources[e][m];
                 // Each file keeps its own name; two files of one folder that share a name (only
                 // in a hand-made package) are told apart rather than failing the import.

@@ -145,8 +145,7 @@ QFuture<void> PasswordSettingsController::publishAndWrite(const PasswordSettings
                           try {
                               takeResult(done);
                           } catch (const AppException& error) {
-                              setError(error);
-                              setData(remembered);
+                              restoreAfterFailure(remembered, error);
                               throw;
                           }
                       });

@@ -518,11 +518,12 @@ private Q_SLOTS:
         QStringList seen;
         connect(controller.get(), &AsyncStateHolderBase::changed, this, [&] {
             const auto& s = controller->state();
-            seen.append(s.hasError() ? QStringLiteral("error") : s.value()->model);
+            // "!" marks a failure carried with the value.
+            seen.append(s.hasError() ? QStringLiteral("error") : s.value()->model + (s.error() ? QStringLiteral("!") : QString()));
         });
         const DiaryAiProviderConfig second = config(DiaryAiProviderPreset::gemini, QString(), QStringLiteral("b"));
         QVERIFY(!awaitFailure(controller->save(second)).isEmpty());
-        QCOMPARE(seen, (QStringList{QStringLiteral("b"), QStringLiteral("error"), QStringLiteral("a")}));
+        QCOMPARE(seen, (QStringList{QStringLiteral("b"), QStringLiteral("a!")}));
         QCOMPARE(*controller->state().value(), first);
         QVERIFY(controller->state().hasData());
 

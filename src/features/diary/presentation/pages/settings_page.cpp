@@ -362,7 +362,7 @@ SettingsPage::SettingsPage(ProviderContainer& container, QWidget* parent)
     column->addStretch(1);
     m_shell->setChild(scroll);
 
-    connect(m_passwordSettings.get(), &AsyncStateHolderBase::changed, this, &SettingsPage::schedulePasscodeUpdate);
+    connect(m_passwordSettings.get(), &AsyncStateHolderBase::changed, this, &SettingsPage::updatePasscodeSection);
     updateTexts();
     updatePasscodeSection();
 }
@@ -414,15 +414,6 @@ void SettingsPage::buildPasscodeSection()
     content->addWidget(m_passcodeControls);
 }
 
-void SettingsPage::schedulePasscodeUpdate()
-{
-    if (m_passcodeUpdateScheduled) {
-        return;
-    }
-    m_passcodeUpdateScheduled = true;
-    QMetaObject::invokeMethod(this, &SettingsPage::updatePasscodeSection, Qt::QueuedConnection);
-}
-
 bool SettingsPage::hasPasscode() const
 {
     const std::optional<PasswordSettingsState> state = m_passwordSettings->state().dataOrNull();
@@ -431,7 +422,6 @@ bool SettingsPage::hasPasscode() const
 
 void SettingsPage::updatePasscodeSection()
 {
-    m_passcodeUpdateScheduled = false;
     const AppStrings strings(locale());
     const AsyncValue<PasswordSettingsState>& state = m_passwordSettings->state();
     const bool passcode = hasPasscode();

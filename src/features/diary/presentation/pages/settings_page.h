@@ -130,9 +130,6 @@ protected:
 
 private:
     void buildPasscodeSection();
-    /// Follows the passcode state after the current event, once for any number of changes in
-    /// between (a failed write passes through an error on its way back to the old value).
-    void schedulePasscodeUpdate();
     void updatePasscodeSection();
     /// The passcode counts as off while its state loads or failed.
     bool hasPasscode() const;
@@ -155,5 +152,4 @@ private:
     KitActionButton* m_changePasscode = nullptr;
     KitActionButton* m_disablePasscode = nullptr;
     bool m_disablingPasscode = false;
-    bool m_passcodeUpdateScheduled = false;
 };

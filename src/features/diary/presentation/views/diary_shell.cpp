@@ -836,19 +836,24 @@ void DiaryShell::openSettings(bool push)
 
 void DiaryShell::navigate(const QString& target, bool push)
 {
-    // The answer may come after the shell is gone (the application is the continuation's
-    // context, the guard tells); then, and on a refusal or a failed question, nothing changes.
-    canNavigate(target).then(QCoreApplication::instance(),
-                             [self = QPointer<DiaryShell>(this), target, push](bool allowed) {
-                                 if (!allowed || !self) {
-                                     return;
-                                 }
-                                 if (push) {
-                                     self->m_router->push(target);
-                                 } else {
-                                     self->m_router->go(target);
-                                 }
-                             });
+    // The answer may come after the shell is gone; then, and on a refusal or a failed question,
+    // nothing changes.
+    continueOn(this, canNavigate(target), [this, target, push](QFuture<bool> answered) {
+        bool allowed = false;
+        try {
+            allowed = takeResult(answered);
+        } catch (const AppException&) {
+            return;
+        }
+        if (!allowed) {
+            return;
+        }
+        if (push) {
+            m_router->push(target);
+        } else {
+            m_router->go(target);
+        }
+    });
 }
 
 void DiaryShell::refresh()

@@ -2,7 +2,7 @@
 
 #include "app/localization/app_strings.h"
 #include "app/modal_dialogs.h"
-#include "app/startup_lock_gate.h"
+#include "features/diary/presentation/views/passcode_fields.h"
 #include "app/theme/diary_style.h"
 #include "core/state/future_utils.h"
 #include "features/diary/services/password_settings.h"

@@ -3,6 +3,8 @@
 #include "app/router.h"
 #include "app/router_outlet.h"
 #include "app/startup_lock_gate.h"
+#include "features/diary/presentation/pages/startup_lock_screen.h"
+#include "features/diary/presentation/views/passcode_fields.h"
 #include "app/theme/application_theme.h"
 #include "app/theme/diary_theme.h"
 #include "app/themed_snackbar.h"

@@ -1,4 +1,6 @@
 #include "app/startup_lock_gate.h"
+#include "features/diary/presentation/pages/startup_lock_screen.h"
+#include "features/diary/presentation/views/passcode_fields.h"
 #include "app/theme/application_theme.h"
 #include "app/theme/diary_theme.h"
 #include "features/diary/presentation/views/passcode_dialog.h"

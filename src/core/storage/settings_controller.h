@@ -7,9 +7,9 @@
 #include <memory>
 
 /// A state holder of one setting, changed by the optimistic update rule: the new value is
-/// published at once, then written; when the write fails, the state passes through the error
-/// and back to the previous value (or the fallback when none was loaded), and the failure is
-/// passed on to the caller.
+/// published at once, then written; when the write fails, the previous value (or the fallback
+/// when none was loaded) comes back together with the failure in one state change, and the
+/// failure is passed on to the caller.
 template <typename T>
 class SettingsController : public AsyncStateHolder<T> {
 public:
@@ -61,8 +61,7 @@ protected:
             try {
                 takeResult(done);
             } catch (const AppException& error) {
-                this->setError(error);
-                this->setData(*restore);
+                this->restoreAfterFailure(*restore, error);
                 throw;
             }
         });
