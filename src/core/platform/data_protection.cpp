@@ -7,8 +7,9 @@
 
 #ifdef Q_OS_WIN
 
-#include <dpapi.h>
 #include <windows.h>
+// dpapi.h uses the types and macros of windows.h: it must come second, in its own block.
+#include <dpapi.h>
 
 #else
 
