@@ -11,10 +11,9 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <ctime>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 

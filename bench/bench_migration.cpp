@@ -70,7 +70,8 @@ int main(int argc, char* argv[])
         const QString copy = QDir(work.path()).filePath(QStringLiteral("copy"));
         flush();
         timer.restart();
-        if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), dataRoot::mediaBaseDirectory(*source), copy}) != 0) {
+        if (QProcess::execute(QStringLiteral("cp"),
+                              {QStringLiteral("-r"), dataRoot::mediaBaseDirectory(*source), copy}) != 0) {
             qFatal("cp failed");
         }
         copyTimes.append(double(timer.elapsed()) / 1000.0);
@@ -83,9 +84,9 @@ int main(int argc, char* argv[])
         const QString packages = QDir(work.path()).filePath(QStringLiteral("packages"));
         flush();
         timer.restart();
-        const MigrationExportResult exported = exporter.exportPackage(
-            sourceDb.listEntries(), packages, sourceDb.listMoodLibrary(), sourceDb.listTagLibrary(),
-            sourceDb.listTrashedEntries());
+        const MigrationExportResult exported =
+            exporter.exportPackage(sourceDb.listEntries(), packages, sourceDb.listMoodLibrary(),
+                                   sourceDb.listTagLibrary(), sourceDb.listTrashedEntries());
         exportTimes.append(double(timer.elapsed()) / 1000.0);
 
         const QString targetDocuments = QDir(work.path()).filePath(QStringLiteral("target"));

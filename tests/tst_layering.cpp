@@ -32,8 +32,9 @@ const QList<LayerRule>& layerRules()
          {QStringLiteral("app/"), QStringLiteral("features/"), QStringLiteral("tools/")},
          QStringLiteral("core knows nothing of diaries or widgets")},
         {QStringLiteral("features/diary/domain/"),
-         {QStringLiteral("app/"), QStringLiteral("features/diary/presentation/"), QStringLiteral("features/diary/data/"),
-          QStringLiteral("features/diary/application/"), QStringLiteral("features/diary/services/")},
+         {QStringLiteral("app/"), QStringLiteral("features/diary/presentation/"),
+          QStringLiteral("features/diary/data/"), QStringLiteral("features/diary/application/"),
+          QStringLiteral("features/diary/services/")},
          QStringLiteral("the records depend on nothing else of the diary")},
         {QStringLiteral("features/diary/data/"),
          {QStringLiteral("app/"), QStringLiteral("features/diary/presentation/"),
@@ -52,10 +53,9 @@ const QList<LayerRule>& layerRules()
 /// The folders whose library must not use Qt Widgets.
 const QStringList& widgetFreeFolders()
 {
-    static const QStringList folders{QStringLiteral("core/"), QStringLiteral("features/diary/domain/"),
-                                     QStringLiteral("features/diary/data/"),
-                                     QStringLiteral("features/diary/application/"),
-                                     QStringLiteral("features/diary/services/")};
+    static const QStringList folders{
+        QStringLiteral("core/"), QStringLiteral("features/diary/domain/"), QStringLiteral("features/diary/data/"),
+        QStringLiteral("features/diary/application/"), QStringLiteral("features/diary/services/")};
     return folders;
 }
 
@@ -123,7 +123,8 @@ QStringList layeringViolations(const QString& root)
                 }
                 for (const QString& forbidden : rule.forbidden) {
                     if (include.target.startsWith(forbidden)) {
-                        violations.append(where + QStringLiteral("includes \"%1\" (%2)").arg(include.target, rule.reason));
+                        violations.append(where +
+                                          QStringLiteral("includes \"%1\" (%2)").arg(include.target, rule.reason));
                     }
                 }
             }
@@ -228,7 +229,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("expected");
         QTest::newRow("core includes a diary record")
-            << QStringLiteral("core/storage/thing.h") << QStringLiteral("#include \"features/diary/domain/diary_entry.h\"")
+            << QStringLiteral("core/storage/thing.h")
+            << QStringLiteral("#include \"features/diary/domain/diary_entry.h\"")
             << QStringLiteral("core/storage/thing.h:2: includes \"features/diary/domain/diary_entry.h\"");
         QTest::newRow("a service includes the app's strings")
             << QStringLiteral("features/diary/services/export.cpp")
@@ -242,9 +244,9 @@ private Q_SLOTS:
             << QStringLiteral("features/diary/data/repo.cpp")
             << QStringLiteral("#include \"features/diary/application/diary_controller.h\"")
             << QStringLiteral("features/diary/data/repo.cpp:2: includes \"features/diary/application/");
-        QTest::newRow("core includes a widget") << QStringLiteral("core/platform/seam.cpp")
-                                                << QStringLiteral("#include <QLabel>")
-                                                << QStringLiteral("core/platform/seam.cpp:2: includes <QLabel>");
+        QTest::newRow("core includes a widget")
+            << QStringLiteral("core/platform/seam.cpp") << QStringLiteral("#include <QLabel>")
+            << QStringLiteral("core/platform/seam.cpp:2: includes <QLabel>");
         QTest::newRow("a service includes a widget by module path")
             << QStringLiteral("features/diary/services/ai.cpp") << QStringLiteral("#include <QtWidgets/QWidget>")
             << QStringLiteral("features/diary/services/ai.cpp:2: includes <QtWidgets/QWidget>");
@@ -256,7 +258,8 @@ private Q_SLOTS:
         QFETCH(QString, line);
         QFETCH(QString, expected);
         QTemporaryDir root;
-        testing::writeFile(QDir(root.path()).filePath(file), (QStringLiteral("#pragma once\n") + line + u'\n').toUtf8());
+        testing::writeFile(QDir(root.path()).filePath(file),
+                           (QStringLiteral("#pragma once\n") + line + u'\n').toUtf8());
         // Allowed edges beside it are not reported.
         testing::writeFile(QDir(root.path()).filePath(QStringLiteral("app/page.cpp")),
                            "#include \"features/diary/domain/diary_entry.h\"\n#include <QLabel>\n");

@@ -92,7 +92,8 @@ QList<DiaryEntry> generateDiary(DiaryDatabase& database, const DiaryGeneratorOpt
             media.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
             media.type = type;
             const QString base = options.mediaFolder.isEmpty() ? QStringLiteral("/bench/media") : options.mediaFolder;
-            media.path = QDir(base).filePath(mediaFolderName(type) + QStringLiteral("/") + media.id + extensionFor(type));
+            media.path =
+                QDir(base).filePath(mediaFolderName(type) + QStringLiteral("/") + media.id + extensionFor(type));
             if (type != MediaType::image) {
                 media.durationLabel = QStringLiteral("00:%1").arg(10 + m, 2, 10, QLatin1Char('0'));
             }

@@ -31,8 +31,9 @@ DiaryApp::DiaryApp(ProviderContainer& container, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_outlet = new RouterOutlet(*m_container.read(appRouterProvider), m_container,
-                                [this](QWidget* screen) { return wrapScreen(m_container, screen); }, this);
+    m_outlet = new RouterOutlet(
+        *m_container.read(appRouterProvider), m_container,
+        [this](QWidget* screen) { return wrapScreen(m_container, screen); }, this);
     layout->addWidget(m_outlet);
 }
 

@@ -4,14 +4,15 @@
 #include "core/storage/data_root.h"
 #include "core/storage/settings_file.h"
 
-const Provider<AppDisplayNameStorage> appDisplayNameStorageProvider(
-    "appDisplayNameStorageProvider", [](ProviderContainer& container) {
+const Provider<AppDisplayNameStorage>
+    appDisplayNameStorageProvider("appDisplayNameStorageProvider", [](ProviderContainer& container) {
         return std::make_shared<AppDisplayNameStorage>(container.read(documentsFolderProvider));
     });
 
-const Provider<AppDisplayNameController> appDisplayNameControllerProvider(
-    "appDisplayNameControllerProvider",
-    [](ProviderContainer& container) { return std::make_shared<AppDisplayNameController>(container); });
+const Provider<AppDisplayNameController>
+    appDisplayNameControllerProvider("appDisplayNameControllerProvider", [](ProviderContainer& container) {
+        return std::make_shared<AppDisplayNameController>(container);
+    });
 
 namespace {
 

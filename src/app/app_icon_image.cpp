@@ -41,7 +41,8 @@ class Canvas final {
 public:
     explicit Canvas(QImage& image)
         : m_image(image)
-    {}
+    {
+    }
 
     void blend(int x, int y, const Rgba& colour, double coverage = 1.0)
     {

@@ -15,9 +15,10 @@ const Provider<AppIconStorage> appIconStorageProvider("appIconStorageProvider", 
     return std::make_shared<AppIconStorage>(container.read(documentsFolderProvider));
 });
 
-const Provider<AppIconController> appIconControllerProvider(
-    "appIconControllerProvider",
-    [](ProviderContainer& container) { return std::make_shared<AppIconController>(container); });
+const Provider<AppIconController> appIconControllerProvider("appIconControllerProvider",
+                                                            [](ProviderContainer& container) {
+                                                                return std::make_shared<AppIconController>(container);
+                                                            });
 
 namespace {
 
@@ -45,7 +46,8 @@ bool AppIconSelection::isCustom() const
 
 AppIconStorage::AppIconStorage(std::shared_ptr<const DocumentsFolder> documents)
     : m_documents(std::move(documents))
-{}
+{
+}
 
 QString AppIconStorage::settingsFile() const
 {
@@ -148,7 +150,8 @@ AppIconSelection AppIconStorage::selectionForFile(const QString& file, AppIconMo
 AppIconController::AppIconController(ProviderContainer& container)
     : m_container(container)
     , m_worker(container.read(storageWorkerProvider))
-{}
+{
+}
 
 QFuture<AppIconSelection> AppIconController::build()
 {
@@ -177,19 +180,19 @@ QFuture<void> AppIconController::apply(std::function<AppIconSelection(const AppI
     auto storage = m_container.read(appIconStorageProvider);
     return continueOn(this, m_worker->submit([storage, write = std::move(write)] { return write(*storage); }),
                       [this, previous](QFuture<AppIconSelection> done) {
-            try {
-                AppIconSelection selection = takeResult(done);
-                supersedeBuild();
-                setData(std::move(selection));
-            } catch (const AppException& error) {
-                if (previous) {
-                    restoreAfterFailure(*previous, error);
-                } else {
-                    setError(error);
-                }
-                throw;
-            }
-        });
+                          try {
+                              AppIconSelection selection = takeResult(done);
+                              supersedeBuild();
+                              setData(std::move(selection));
+                          } catch (const AppException& error) {
+                              if (previous) {
+                                  restoreAfterFailure(*previous, error);
+                              } else {
+                                  setError(error);
+                              }
+                              throw;
+                          }
+                      });
 }
 
 AppIconSelection resolveAppIconSelection(const AsyncValue<AppIconSelection>& state)

@@ -17,8 +17,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QMap>
 #include <QFileInfo>
+#include <QMap>
 
 #include <cstdio>
 #include <memory>
@@ -145,8 +145,8 @@ int listEntries(const ParsedCommand& command)
     CommandContext context;
     const auto repository = context.repository();
     const bool trash = command.trash;
-    const QList<DiaryEntry> entries =
-        context.run([repository, trash] { return trash ? repository->listTrashedEntries() : repository->listEntries(); });
+    const QList<DiaryEntry> entries = context.run(
+        [repository, trash] { return trash ? repository->listTrashedEntries() : repository->listEntries(); });
     if (command.json) {
         Json array = Json::array();
         for (const DiaryEntry& entry : entries) {
@@ -200,8 +200,9 @@ int importPackage(const ParsedCommand& command)
     const auto migration = context.migration();
     const QString package = QDir(command.positional.first()).absolutePath();
     const MigrationProgressCallback progress = terminalProgress(QStringLiteral("Importing"));
-    const MigrationImportResult result = context.run(
-        [database, storage, migration, package, progress] { return migration->importPackage(*database, package, *storage, progress); });
+    const MigrationImportResult result = context.run([database, storage, migration, package, progress] {
+        return migration->importPackage(*database, package, *storage, progress);
+    });
     printOut(QStringLiteral("Imported %1 entries.\n").arg(result.entryCount));
     return 0;
 }

@@ -8,7 +8,6 @@
 #include "features/diary/presentation/pages/settings_page.h"
 #include "features/diary/presentation/pages/timeline_page.h"
 
-
 namespace {
 
 RouteDefinition shellPlaceholderRoute(const QString& path, PageTransition transition, const QString& name,

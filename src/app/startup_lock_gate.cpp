@@ -1,7 +1,5 @@
 #include "app/startup_lock_gate.h"
 
-#include "features/diary/presentation/pages/startup_lock_screen.h"
-
 #include "app/icons/material_icons.h"
 #include "app/localization/app_strings.h"
 #include "app/theme/application_theme.h"
@@ -9,6 +7,7 @@
 #include "app/theme/diary_theme.h"
 #include "app/ui_kit.h"
 #include "core/state/future_utils.h"
+#include "features/diary/presentation/pages/startup_lock_screen.h"
 #include "features/diary/services/password_settings.h"
 
 #include <QAction>

@@ -85,7 +85,8 @@ WindowsBuildIdentityService::SearchStarts WindowsBuildIdentityService::SearchSta
 WindowsBuildIdentityService::WindowsBuildIdentityService(std::shared_ptr<StorageWorker> worker, SearchStarts starts)
     : m_worker(std::move(worker))
     , m_starts(std::move(starts))
-{}
+{
+}
 
 QStringList WindowsBuildIdentityService::searchStarts() const
 {

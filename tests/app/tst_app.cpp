@@ -3,9 +3,9 @@
 #include "app/router.h"
 #include "app/router_outlet.h"
 #include "app/startup_lock_gate.h"
+#include "app/window_identity.h"
 #include "features/diary/presentation/pages/startup_lock_screen.h"
 #include "features/diary/presentation/views/passcode_fields.h"
-#include "app/window_identity.h"
 #include "support/test_support.h"
 
 #include <QTest>

@@ -637,8 +637,9 @@ private Q_SLOTS:
         connect(controller.get(), &AsyncStateHolderBase::changed, &scope, [&] {
             const auto& s = controller->state();
             // "!" marks a failure carried with the value.
-            seen.append(s.hasError() ? QStringLiteral("error")
-                                     : appIconPresetId(s.value()->preset) + (s.error() ? QStringLiteral("!") : QString()));
+            seen.append(s.hasError()
+                            ? QStringLiteral("error")
+                            : appIconPresetId(s.value()->preset) + (s.error() ? QStringLiteral("!") : QString()));
         });
         const QString failure = awaitFailure(controller->setPreset(AppIconPreset::navigator));
         QVERIFY(!failure.isEmpty());

@@ -2,8 +2,8 @@
 #include "core/platform/clock.h"
 #include "core/platform/documents_folder.h"
 #include "core/storage/local_storage_service.h"
-#include "features/diary/data/local/diary_media_files.h"
 #include "features/diary/data/local/diary_database.h"
+#include "features/diary/data/local/diary_media_files.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -82,7 +82,8 @@ private Q_SLOTS:
         QCOMPARE(json::toString(live[0]["id"]), QStringLiteral("entry-1"));
         QVERIFY(json::toString(live[0]["media"][0]["path"]).startsWith(homeA.path()));
         QVERIFY(!live[0]["media"][0].contains("relative_path"));
-        const Run trashA = quenlow(homeA.path(), {QStringLiteral("list"), QStringLiteral("--trash"), QStringLiteral("--json")});
+        const Run trashA =
+            quenlow(homeA.path(), {QStringLiteral("list"), QStringLiteral("--trash"), QStringLiteral("--json")});
         QCOMPARE(Json::parse(trashA.out.toStdString()).size(), size_t(1));
 
         const Run exported = quenlow(homeA.path(), {QStringLiteral("export-package"), out.path()});
@@ -94,13 +95,16 @@ private Q_SLOTS:
         QCOMPARE(refused.exitCode, 2);
         QVERIFY(!QFileInfo::exists(QDir(homeB.path()).filePath(QStringLiteral("Documents/quenlow/db"))));
 
-        const Run imported = quenlow(homeB.path(), {QStringLiteral("import-package"), package, QStringLiteral("--yes")});
+        const Run imported =
+            quenlow(homeB.path(), {QStringLiteral("import-package"), package, QStringLiteral("--yes")});
         QCOMPARE(imported.exitCode, 0);
         QCOMPARE(imported.out, QStringLiteral("Imported 3 entries.\n"));
 
         const Run listB = quenlow(homeB.path(), {QStringLiteral("list"), QStringLiteral("--json")});
-        QCOMPARE(json::dumpPretty(withoutPaths(Json::parse(listB.out.toStdString()))), json::dumpPretty(withoutPaths(live)));
-        const Run trashB = quenlow(homeB.path(), {QStringLiteral("list"), QStringLiteral("--trash"), QStringLiteral("--json")});
+        QCOMPARE(json::dumpPretty(withoutPaths(Json::parse(listB.out.toStdString()))),
+                 json::dumpPretty(withoutPaths(live)));
+        const Run trashB =
+            quenlow(homeB.path(), {QStringLiteral("list"), QStringLiteral("--trash"), QStringLiteral("--json")});
         QCOMPARE(json::dumpPretty(withoutPaths(Json::parse(trashB.out.toStdString()))),
                  json::dumpPretty(withoutPaths(Json::parse(trashA.out.toStdString()))));
     }
@@ -115,7 +119,8 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         const QString folder = run.out.trimmed();
         QVERIFY(QFileInfo(folder).fileName().endsWith(QStringLiteral("_Title_0_标题")));
-        QVERIFY(QString::fromUtf8(readFile(QDir(folder).filePath(QStringLiteral("entry.txt")))).contains(QStringLiteral("心情: 😄 开心")));
+        QVERIFY(QString::fromUtf8(readFile(QDir(folder).filePath(QStringLiteral("entry.txt"))))
+                    .contains(QStringLiteral("心情: 😄 开心")));
         QCOMPARE(readFile(QDir(folder).filePath(QStringLiteral("media/images/p0.jpg"))), QByteArray("photo 0"));
     }
 
@@ -124,15 +129,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("stderrStart");
-        QTest::newRow("missing package") << QStringList{QStringLiteral("import-package"), QStringLiteral("/no/such/pkg"), QStringLiteral("--yes")}
-                                         << 1 << QStringLiteral("Exception: Migration package does not exist: /no/such/pkg");
-        QTest::newRow("unknown entry") << QStringList{QStringLiteral("export-entry"), QStringLiteral("nope"), QStringLiteral("/tmp")}
+        QTest::newRow("missing package") << QStringList{QStringLiteral("import-package"),
+                                                        QStringLiteral("/no/such/pkg"), QStringLiteral("--yes")}
+                                         << 1
+                                         << QStringLiteral("Exception: Migration package does not exist: /no/such/pkg");
+        QTest::newRow("unknown entry") << QStringList{QStringLiteral("export-entry"), QStringLiteral("nope"),
+                                                      QStringLiteral("/tmp")}
                                        << 1 << QStringLiteral("Exception: No entry with the id nope");
-        QTest::newRow("unknown command") << QStringList{QStringLiteral("frobnicate")} << 2 << QStringLiteral("quenlow: unknown command");
+        QTest::newRow("unknown command") << QStringList{QStringLiteral("frobnicate")} << 2
+                                         << QStringLiteral("quenlow: unknown command");
         QTest::newRow("bad option") << QStringList{QStringLiteral("list"), QStringLiteral("--everything")} << 2
                                     << QStringLiteral("quenlow: unknown option");
-        QTest::newRow("bad language") << QStringList{QStringLiteral("export-entry"), QStringLiteral("a"), QStringLiteral("b"),
-                                                     QStringLiteral("--language"), QStringLiteral("klingon")}
+        QTest::newRow("bad language") << QStringList{QStringLiteral("export-entry"), QStringLiteral("a"),
+                                                     QStringLiteral("b"), QStringLiteral("--language"),
+                                                     QStringLiteral("klingon")}
                                       << 2 << QStringLiteral("quenlow: --language");
         QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0 << QString();
         QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QString();

@@ -97,7 +97,8 @@ private Q_SLOTS:
         TestEnvironment env;
         AppDisplayNameStorage storage(env.documents());
         storage.write(QStringLiteral("我的日记"));
-        QCOMPARE(readFile(storage.settingsFile()), QStringLiteral("{\n  \"app_display_name\": \"我的日记\"\n}").toUtf8());
+        QCOMPARE(readFile(storage.settingsFile()),
+                 QStringLiteral("{\n  \"app_display_name\": \"我的日记\"\n}").toUtf8());
     }
 
     void listMediaFlagKeepsUnknownMembers()
@@ -112,7 +113,8 @@ private Q_SLOTS:
 
         writeFile(storage.settingsFile(), R"({"other": [1, "二"], "show_visual_media": false})");
         storage.writeShowVisualMedia(true);
-        QCOMPARE(readFile(storage.settingsFile()), QStringLiteral("{\n  \"other\": [\n    1,\n    \"二\"\n  ]\n}").toUtf8());
+        QCOMPARE(readFile(storage.settingsFile()),
+                 QStringLiteral("{\n  \"other\": [\n    1,\n    \"二\"\n  ]\n}").toUtf8());
     }
 
     void listMediaFlagAcceptsOnlyBooleans()
@@ -162,8 +164,9 @@ private Q_SLOTS:
         connect(controller.get(), &AsyncStateHolderBase::changed, this, [&] {
             const auto& s = controller->state();
             // "!" marks a failure carried with the value.
-            seen.append(s.hasError() ? QStringLiteral("error")
-                                     : themePresetId(resolveThemePreset(s)) + (s.error() ? QStringLiteral("!") : QString()));
+            seen.append(s.hasError()
+                            ? QStringLiteral("error")
+                            : themePresetId(resolveThemePreset(s)) + (s.error() ? QStringLiteral("!") : QString()));
         });
         const QString failure = awaitFailure(controller->setTheme(DiaryThemePreset::cyberpunk));
         QVERIFY(!failure.isEmpty());

@@ -4,13 +4,14 @@
 #include "core/storage/data_root.h"
 #include "core/storage/settings_file.h"
 
-const Provider<AppLanguageStorage> appLanguageStorageProvider(
-    "appLanguageStorageProvider", [](ProviderContainer& container) {
+const Provider<AppLanguageStorage>
+    appLanguageStorageProvider("appLanguageStorageProvider", [](ProviderContainer& container) {
         return std::make_shared<AppLanguageStorage>(container.read(documentsFolderProvider));
     });
 
-const Provider<AppLanguageController> appLanguageProvider(
-    "appLanguageProvider", [](ProviderContainer& container) { return std::make_shared<AppLanguageController>(container); });
+const Provider<AppLanguageController> appLanguageProvider("appLanguageProvider", [](ProviderContainer& container) {
+    return std::make_shared<AppLanguageController>(container);
+});
 
 AppLanguageStorage::AppLanguageStorage(std::shared_ptr<const DocumentsFolder> documents)
     : m_documents(std::move(documents))

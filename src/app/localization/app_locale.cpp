@@ -8,8 +8,9 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-const Provider<AppLocale> appLocaleProvider(
-    "appLocaleProvider", [](ProviderContainer& container) { return std::make_shared<AppLocale>(container); });
+const Provider<AppLocale> appLocaleProvider("appLocaleProvider", [](ProviderContainer& container) {
+    return std::make_shared<AppLocale>(container);
+});
 
 AppLocale::AppLocale(ProviderContainer& container, SystemLocale systemLocale, QObject* parent)
     : QObject(parent)

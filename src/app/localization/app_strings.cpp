@@ -540,7 +540,8 @@ QString AppStrings::allDatesLabel() const
 
 QString AppStrings::calendarFilterEmptyHint() const
 {
-    return pick(u"Try another date, or clear the filter to view all diary entries.", u"可以换个日期试试，或清除筛选查看全部日记。");
+    return pick(u"Try another date, or clear the filter to view all diary entries.",
+                u"可以换个日期试试，或清除筛选查看全部日记。");
 }
 
 QString AppStrings::clearDateFilter() const
@@ -674,7 +675,8 @@ QString AppStrings::confirmDelete() const
 
 QString AppStrings::contentHint() const
 {
-    return pick(u"For example: It rained on the way home, and I felt surprisingly calm.", u"例如：下班路上下雨，心情反而很平静。");
+    return pick(u"For example: It rained on the way home, and I felt surprisingly calm.",
+                u"例如：下班路上下雨，心情反而很平静。");
 }
 
 QString AppStrings::createdAtLabel() const
@@ -700,7 +702,8 @@ QString AppStrings::diaryAiConfigInvalid() const
 
 QString AppStrings::diaryAiInputRequired() const
 {
-    return pick(u"Please enter at least a title, content, location, or tags first.", u"请先输入标题、正文、地点或标签中的任意一项。");
+    return pick(u"Please enter at least a title, content, location, or tags first.",
+                u"请先输入标题、正文、地点或标签中的任意一项。");
 }
 
 QString AppStrings::diaryAiInvalidResponse() const
@@ -867,8 +870,9 @@ QString AppStrings::tagHint() const
 
 QString AppStrings::tagSidebarHint() const
 {
-    return pick(u"Tags stay with this entry for later AI analysis. Add them manually or apply them from AI suggestions.",
-                u"标签会跟随这篇日记一起保存，便于后续 AI 分析。可以手动输入，也可以从 AI 建议中点选添加。");
+    return pick(
+        u"Tags stay with this entry for later AI analysis. Add them manually or apply them from AI suggestions.",
+        u"标签会跟随这篇日记一起保存，便于后续 AI 分析。可以手动输入，也可以从 AI 建议中点选添加。");
 }
 
 QString AppStrings::tagsLabel() const
@@ -893,7 +897,8 @@ QString AppStrings::titleLabel() const
 
 QString AppStrings::unsavedChangesMessage() const
 {
-    return pick(u"This diary has unsaved changes. Leaving now will discard them.", u"当前日记还没有保存，离开后这些修改会丢失。");
+    return pick(u"This diary has unsaved changes. Leaving now will discard them.",
+                u"当前日记还没有保存，离开后这些修改会丢失。");
 }
 
 QString AppStrings::unsavedChangesTitle() const
@@ -1148,7 +1153,8 @@ QString AppStrings::importMigrationConfirmTitle() const
 
 QString AppStrings::importMigrationHint() const
 {
-    return pick(u"Importing replaces the current local data on this device, which is useful for moving to a new computer or restoring a backup.",
+    return pick(u"Importing replaces the current local data on this device, which is useful for moving to a new "
+                u"computer or restoring a backup.",
                 u"导入后会覆盖当前设备的本地数据，适合换电脑或恢复备份。");
 }
 
@@ -1238,8 +1244,10 @@ QString AppStrings::addMood() const
 
 QString AppStrings::appIconHint() const
 {
-    return pick(u"Choose a preset icon or upload a PNG / JPG / WebP / BMP image as a custom icon. The in-app and Windows outer icon will update together.",
-                u"可以选择预设图标，也可以上传 PNG / JPG / WebP / BMP 图片作为自定义图标。设置后，应用内和 Windows 外层图标会一起更新。");
+    return pick(u"Choose a preset icon or upload a PNG / JPG / WebP / BMP image as a custom icon. The in-app and "
+                u"Windows outer icon will update together.",
+                u"可以选择预设图标，也可以上传 PNG / JPG / WebP / BMP 图片作为自定义图标。设置后，应用内和 Windows "
+                u"外层图标会一起更新。");
 }
 
 QString AppStrings::appIconReset() const
@@ -1254,7 +1262,8 @@ QString AppStrings::appIconTitle() const
 
 QString AppStrings::appIconUpdated() const
 {
-    return pick(u"App icon updated and synced to the Windows outer window.", u"应用图标已更新，应用内和 Windows 外层已同步。");
+    return pick(u"App icon updated and synced to the Windows outer window.",
+                u"应用图标已更新，应用内和 Windows 外层已同步。");
 }
 
 QString AppStrings::appIdentityHint() const
@@ -1302,8 +1311,10 @@ QString AppStrings::buildWindowIconApplied() const
 
 QString AppStrings::buildWindowIconHint() const
 {
-    return pick(u"If you also want the default `exe` icon to change, sync the current outer icon into the Windows build resources. Rebuild with `cmake --build build/windows --config Release` afterward.",
-                u"如果你希望 `exe` 默认图标也一起更新，可以把当前外层图标同步到 Windows 构建资源。需要重新 `cmake --build build/windows --config Release` 后生效。");
+    return pick(u"If you also want the default `exe` icon to change, sync the current outer icon into the Windows "
+                u"build resources. Rebuild with `cmake --build build/windows --config Release` afterward.",
+                u"如果你希望 `exe` 默认图标也一起更新，可以把当前外层图标同步到 Windows 构建资源。需要重新 `cmake "
+                u"--build build/windows --config Release` 后生效。");
 }
 
 QString AppStrings::buildWindowIconReset() const
@@ -1333,7 +1344,8 @@ QString AppStrings::defaultMoodBadge() const
 
 QString AppStrings::diaryAiApiKeyEnvironmentHint() const
 {
-    return pick(u"If no local key is saved, the app will still use DIARY_AI_API_KEY (and the legacy DASHSCOPE_API_KEY) when provided at launch.",
+    return pick(u"If no local key is saved, the app will still use DIARY_AI_API_KEY (and the legacy DASHSCOPE_API_KEY) "
+                u"when provided at launch.",
                 u"当前没有本地 Key；如果启动时提供了 DIARY_AI_API_KEY（兼容旧的 DASHSCOPE_API_KEY），也会自动使用。");
 }
 
@@ -1359,8 +1371,10 @@ QString AppStrings::diaryAiBaseUrlLabel() const
 
 QString AppStrings::diaryAiCompatibilityHint() const
 {
-    return pick(u"This works best with OpenAI-compatible chat completion APIs, so OpenAI, Qwen, Gemini compatibility layers, Claude compatibility layers, OpenRouter, and custom providers can all be connected here.",
-                u"优先支持 OpenAI 兼容的聊天补全接口，因此 OpenAI、Qwen、Gemini 兼容层、Claude 兼容层、OpenRouter 以及自定义提供商都可以接入。");
+    return pick(u"This works best with OpenAI-compatible chat completion APIs, so OpenAI, Qwen, Gemini compatibility "
+                u"layers, Claude compatibility layers, OpenRouter, and custom providers can all be connected here.",
+                u"优先支持 OpenAI 兼容的聊天补全接口，因此 OpenAI、Qwen、Gemini 兼容层、Claude 兼容层、OpenRouter "
+                u"以及自定义提供商都可以接入。");
 }
 
 QString AppStrings::diaryAiConfigReset() const
@@ -1391,7 +1405,8 @@ QString AppStrings::diaryAiProviderLabel() const
 
 QString AppStrings::diaryAiSettingsHint() const
 {
-    return pick(u"Configure the provider, base URL, model, and API key for diary summaries, emotional support, and tag extraction.",
+    return pick(u"Configure the provider, base URL, model, and API key for diary summaries, emotional support, and tag "
+                u"extraction.",
                 u"在这里配置日记 AI 的服务商、Base URL、模型和 API Key，可用于日记总结、情绪识别和标签提取。");
 }
 
@@ -1402,7 +1417,8 @@ QString AppStrings::diaryAiSettingsTitle() const
 
 QString AppStrings::diaryAiVisibilityHint() const
 {
-    return pick(u"Control whether the AI analysis assistant is shown on the editor page.", u"控制写日记页面是否展示 AI 分析助手。");
+    return pick(u"Control whether the AI analysis assistant is shown on the editor page.",
+                u"控制写日记页面是否展示 AI 分析助手。");
 }
 
 QString AppStrings::diaryAiVisibilityLabel() const
@@ -1454,7 +1470,8 @@ QString AppStrings::disablePasscode() const
 
 QString AppStrings::disablePasscodeMessage() const
 {
-    return pick(u"After turning it off, the app will no longer require unlocking on startup.", u"关闭后，下次启动将不再需要解锁。");
+    return pick(u"After turning it off, the app will no longer require unlocking on startup.",
+                u"关闭后，下次启动将不再需要解锁。");
 }
 
 QString AppStrings::disablePasscodeTitle() const
@@ -1469,7 +1486,8 @@ QString AppStrings::editMood() const
 
 QString AppStrings::emotionalCompanionHint() const
 {
-    return pick(u"Add emotion classification, comforting replies, adaptive style, and enhanced feedback for important emotions to AI results.",
+    return pick(u"Add emotion classification, comforting replies, adaptive style, and enhanced feedback for important "
+                u"emotions to AI results.",
                 u"在 AI 分析结果中增加情绪分类、安抚回复、风格自适应和重要情绪增强反馈。");
 }
 
@@ -1536,7 +1554,8 @@ QString AppStrings::moodLibraryEmpty() const
 
 QString AppStrings::moodLibraryHint() const
 {
-    return pick(u"Add and edit moods freely, or restore the default set with one click.", u"自由新增和编辑情绪，也可一键恢复默认情绪。");
+    return pick(u"Add and edit moods freely, or restore the default set with one click.",
+                u"自由新增和编辑情绪，也可一键恢复默认情绪。");
 }
 
 QString AppStrings::moodLibraryTitle() const
@@ -1643,7 +1662,8 @@ QString AppStrings::restoreDefaultMoods() const
 
 QString AppStrings::restoreDefaultMoodsMessage() const
 {
-    return pick(u"This removes all custom moods and restores the default mood set.", u"这会移除所有自定义情绪，并将缺失的情绪恢复成默认配置。");
+    return pick(u"This removes all custom moods and restores the default mood set.",
+                u"这会移除所有自定义情绪，并将缺失的情绪恢复成默认配置。");
 }
 
 QString AppStrings::restoreDefaultMoodsTitle() const

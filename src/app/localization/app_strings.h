@@ -369,10 +369,7 @@ public:
     QString systemLanguage() const;
 
 private:
-    QString pick(QStringView english, QStringView chinese) const
-    {
-        return (m_chinese ? chinese : english).toString();
-    }
+    QString pick(QStringView english, QStringView chinese) const { return (m_chinese ? chinese : english).toString(); }
     QString failure(QStringView englishPrefix, QStringView chinesePrefix, const QString& errorText) const;
 
     QLocale m_locale;

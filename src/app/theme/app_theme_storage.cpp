@@ -8,9 +8,10 @@ const Provider<AppThemeStorage> appThemeStorageProvider("appThemeStorageProvider
     return std::make_shared<AppThemeStorage>(container.read(documentsFolderProvider));
 });
 
-const Provider<AppThemeController> appThemeControllerProvider(
-    "appThemeControllerProvider",
-    [](ProviderContainer& container) { return std::make_shared<AppThemeController>(container); });
+const Provider<AppThemeController>
+    appThemeControllerProvider("appThemeControllerProvider", [](ProviderContainer& container) {
+        return std::make_shared<AppThemeController>(container);
+    });
 
 AppThemeStorage::AppThemeStorage(std::shared_ptr<const DocumentsFolder> documents)
     : m_documents(std::move(documents))

@@ -57,8 +57,10 @@ DiaryThemePreset appliedThemePreset()
     return DiaryThemePreset::daylight;
 }
 
-const Provider<ApplicationThemeSync> applicationThemeProvider(
-    "applicationThemeProvider", [](ProviderContainer& container) { return std::make_shared<ApplicationThemeSync>(container); });
+const Provider<ApplicationThemeSync>
+    applicationThemeProvider("applicationThemeProvider", [](ProviderContainer& container) {
+        return std::make_shared<ApplicationThemeSync>(container);
+    });
 
 ApplicationThemeSync::ApplicationThemeSync(ProviderContainer& container, QObject* parent)
     : QObject(parent)

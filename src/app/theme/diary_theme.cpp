@@ -1,6 +1,5 @@
 #include "app/theme/diary_theme.h"
 
-
 #include <QtMath>
 
 #include <array>

@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QFont>
 
-
 /// The colour X with its alpha replaced by a (0 to 1), rounded to 8 bits the way every colour
 /// of the theme is written.
 QColor colorAt(const QColor& color, qreal alpha);
@@ -323,4 +322,3 @@ const DiaryThemePalette& themePalette(DiaryThemePreset preset);
 
 /// The theme of a preset, built once and cached for the whole run.
 const DiaryTheme& buildDiaryTheme(DiaryThemePreset preset);
-

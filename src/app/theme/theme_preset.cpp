@@ -3,8 +3,8 @@
 const QList<DiaryThemePreset>& allThemePresets()
 {
     static const QList<DiaryThemePreset> presets{
-        DiaryThemePreset::daylight, DiaryThemePreset::girlPink,  DiaryThemePreset::barbieShockPink,
-        DiaryThemePreset::kidPink,  DiaryThemePreset::happyBoy,  DiaryThemePreset::night,
+        DiaryThemePreset::daylight,  DiaryThemePreset::girlPink, DiaryThemePreset::barbieShockPink,
+        DiaryThemePreset::kidPink,   DiaryThemePreset::happyBoy, DiaryThemePreset::night,
         DiaryThemePreset::cyberpunk, DiaryThemePreset::hacker,   DiaryThemePreset::spaceLines,
     };
     return presets;

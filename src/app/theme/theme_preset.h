@@ -6,7 +6,17 @@
 #include <optional>
 
 /// The nine theme presets, in declaration order (the order screens offer them).
-enum class DiaryThemePreset { daylight, girlPink, barbieShockPink, kidPink, happyBoy, night, cyberpunk, hacker, spaceLines };
+enum class DiaryThemePreset {
+    daylight,
+    girlPink,
+    barbieShockPink,
+    kidPink,
+    happyBoy,
+    night,
+    cyberpunk,
+    hacker,
+    spaceLines
+};
 
 const QList<DiaryThemePreset>& allThemePresets();
 /// The stored id: the member's name ("daylight", "girlPink", ...).

@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <nlohmann/json.hpp>
-
 #include <optional>
 
 using Json = nlohmann::ordered_json;

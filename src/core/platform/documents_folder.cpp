@@ -4,8 +4,9 @@
 
 #include <QStandardPaths>
 
-const Provider<DocumentsFolder> documentsFolderProvider(
-    "documentsFolderProvider", [](ProviderContainer&) { return std::make_shared<SystemDocumentsFolder>(); });
+const Provider<DocumentsFolder> documentsFolderProvider("documentsFolderProvider", [](ProviderContainer&) {
+    return std::make_shared<SystemDocumentsFolder>();
+});
 
 QString SystemDocumentsFolder::path() const
 {

@@ -1,4 +1,5 @@
 #include "core/platform/position_source.h"
+
 #include "core/state/future_utils.h"
 
 #include <QGeoPositionInfo>

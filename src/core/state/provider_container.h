@@ -127,7 +127,9 @@ private:
                 entry.holder = value.get();
             }
             if (provider.disposer()) {
-                entry.dispose = [value, &provider, &container]() { provider.disposer()(value, container); };
+                entry.dispose = [value, &provider, &container]() {
+                    provider.disposer()(value, container);
+                };
             }
             return entry;
         };

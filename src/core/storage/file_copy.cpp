@@ -8,10 +8,9 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
+#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <algorithm>
 #endif
 
 void copyFileContents(const QString& source, const QString& target, const std::function<void(qint64)>& onBytes)
@@ -92,8 +91,8 @@ void copyDirectory(const QString& source, const QString& target)
     if (!QDir().mkpath(target)) {
         throw AppException(QStringLiteral("Cannot create directory, path = '%1'").arg(target));
     }
-    const QFileInfoList items = QDir(source).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                            QDir::NoDotAndDotDot);
+    const QFileInfoList items =
+        QDir(source).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& item : items) {
         const QString destination = QDir(target).filePath(item.fileName());
         if (item.isDir()) {

@@ -10,8 +10,8 @@
 #include <QSaveFile>
 #include <QUuid>
 
-const Provider<LocalStorageService> localStorageServiceProvider(
-    "localStorageServiceProvider", [](ProviderContainer& container) {
+const Provider<LocalStorageService>
+    localStorageServiceProvider("localStorageServiceProvider", [](ProviderContainer& container) {
         return std::make_shared<LocalStorageService>(container.read(documentsFolderProvider));
     });
 
@@ -101,8 +101,8 @@ QString LocalStorageService::copyIntoFolder(const QString& sourcePath, const QSt
     const QString target = QDir(folder).filePath(newUuid() + lowerCaseExtension(sourcePath));
     QFile source(sourcePath);
     if (!source.copy(target)) {
-        throw AppException(QStringLiteral("Cannot copy file to '%1', path = '%2' (%3)")
-                               .arg(target, sourcePath, source.errorString()));
+        throw AppException(
+            QStringLiteral("Cannot copy file to '%1', path = '%2' (%3)").arg(target, sourcePath, source.errorString()));
     }
     return target;
 }

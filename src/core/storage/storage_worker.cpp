@@ -2,8 +2,9 @@
 
 #include <QThread>
 
-const Provider<StorageWorker> storageWorkerProvider("storageWorkerProvider",
-                                                    [](ProviderContainer&) { return std::make_shared<StorageWorker>(); });
+const Provider<StorageWorker> storageWorkerProvider("storageWorkerProvider", [](ProviderContainer&) {
+    return std::make_shared<StorageWorker>();
+});
 
 StorageWorker::StorageWorker()
 {

@@ -32,15 +32,16 @@ private Q_SLOTS:
         StorageWorker worker;
         QObject owner;
         QString seen;
-        QFuture<void> passed = continueOn(&owner, worker.submit([]() -> int { throw AppException(QStringLiteral("no disk")); }),
-                                          [&](QFuture<int> done) {
-                                              try {
-                                                  takeResult(done);
-                                              } catch (const AppException& error) {
-                                                  seen = error.message();
-                                                  throw AppException(QStringLiteral("told: ") + error.message());
-                                              }
-                                          });
+        QFuture<void> passed =
+            continueOn(&owner, worker.submit([]() -> int { throw AppException(QStringLiteral("no disk")); }),
+                       [&](QFuture<int> done) {
+                           try {
+                               takeResult(done);
+                           } catch (const AppException& error) {
+                               seen = error.message();
+                               throw AppException(QStringLiteral("told: ") + error.message());
+                           }
+                       });
         QCOMPARE(awaitFailure(passed), QStringLiteral("told: no disk"));
         QCOMPARE(seen, QStringLiteral("no disk"));
     }

@@ -17,7 +17,11 @@ int created = 0;
 QStringList disposed;
 
 const Provider<Counter> baseProvider(
-    "base", [](ProviderContainer&) { ++created; return std::make_shared<Counter>(Counter{1}); },
+    "base",
+    [](ProviderContainer&) {
+        ++created;
+        return std::make_shared<Counter>(Counter{1});
+    },
     [](const std::shared_ptr<Counter>&, ProviderContainer&) { disposed.append(QStringLiteral("base")); });
 
 const Provider<Counter> derivedProvider(
@@ -55,7 +59,8 @@ public:
     std::shared_ptr<QPromise<int>> pending;
 };
 
-const Provider<ManualHolder> holderProvider("holder", [](ProviderContainer&) { return std::make_shared<ManualHolder>(); });
+const Provider<ManualHolder> holderProvider("holder",
+                                            [](ProviderContainer&) { return std::make_shared<ManualHolder>(); });
 
 } // namespace
 

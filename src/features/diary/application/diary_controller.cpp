@@ -7,16 +7,19 @@
 
 #include <variant>
 
-const Provider<DiaryController> diaryControllerProvider(
-    "diaryControllerProvider", [](ProviderContainer& container) { return std::make_shared<DiaryController>(container); });
+const Provider<DiaryController> diaryControllerProvider("diaryControllerProvider", [](ProviderContainer& container) {
+    return std::make_shared<DiaryController>(container);
+});
 
-const Provider<TrashDiaryController> trashDiaryControllerProvider(
-    "trashDiaryControllerProvider",
-    [](ProviderContainer& container) { return std::make_shared<TrashDiaryController>(container); });
+const Provider<TrashDiaryController>
+    trashDiaryControllerProvider("trashDiaryControllerProvider", [](ProviderContainer& container) {
+        return std::make_shared<TrashDiaryController>(container);
+    });
 
-const Provider<MoodLibraryController> moodLibraryControllerProvider(
-    "moodLibraryControllerProvider",
-    [](ProviderContainer& container) { return std::make_shared<MoodLibraryController>(container); });
+const Provider<MoodLibraryController>
+    moodLibraryControllerProvider("moodLibraryControllerProvider", [](ProviderContainer& container) {
+        return std::make_shared<MoodLibraryController>(container);
+    });
 
 // --- RepositoryListController -------------------------------------------------------------
 
@@ -225,25 +228,23 @@ QFuture<DiaryMood> MoodLibraryController::createMood(const QString& emoji, const
     mood.emoji = emoji.trimmed();
     mood.label = label.trimmed();
     mood.isDefault = false;
-    return mutate<DiaryMood>(
-        [loaded, mood](DiaryRepository& repository) mutable {
-            const DiaryMoodList current = loaded ? *loaded : repository.listMoodLibrary();
-            int next = 0;
-            for (const DiaryMood& existing : current) {
-                next = std::max(next, existing.sortOrder + 1);
-            }
-            mood.sortOrder = next;
-            repository.saveMood(mood);
-            return Outcome<DiaryMood>{mood, repository.listMoodLibrary()};
-        });
+    return mutate<DiaryMood>([loaded, mood](DiaryRepository& repository) mutable {
+        const DiaryMoodList current = loaded ? *loaded : repository.listMoodLibrary();
+        int next = 0;
+        for (const DiaryMood& existing : current) {
+            next = std::max(next, existing.sortOrder + 1);
+        }
+        mood.sortOrder = next;
+        repository.saveMood(mood);
+        return Outcome<DiaryMood>{mood, repository.listMoodLibrary()};
+    });
 }
 
 QFuture<void> MoodLibraryController::resetToDefaults()
 {
-    return mutate<Nothing>(
-               [](DiaryRepository& repository) {
-                   repository.resetMoodLibraryToDefaults();
-                   return Outcome<Nothing>{Nothing{}, repository.listMoodLibrary()};
-               })
+    return mutate<Nothing>([](DiaryRepository& repository) {
+               repository.resetMoodLibraryToDefaults();
+               return Outcome<Nothing>{Nothing{}, repository.listMoodLibrary()};
+           })
         .then([](Nothing) {});
 }

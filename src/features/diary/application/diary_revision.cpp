@@ -1,7 +1,8 @@
 #include "features/diary/application/diary_revision.h"
 
-const Provider<DiaryRevision> diaryRevisionProvider("diaryRevisionProvider",
-                                                    [](ProviderContainer&) { return std::make_shared<DiaryRevision>(); });
+const Provider<DiaryRevision> diaryRevisionProvider("diaryRevisionProvider", [](ProviderContainer&) {
+    return std::make_shared<DiaryRevision>();
+});
 
 quint64 DiaryRevision::advance()
 {

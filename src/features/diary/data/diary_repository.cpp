@@ -5,13 +5,15 @@
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/data/local/diary_media_files.h"
 
-const Provider<DiaryRepository> diaryRepositoryProvider(
-    "diaryRepositoryProvider", [](ProviderContainer& container) -> std::shared_ptr<DiaryRepository> {
-        // Watching the database: when it is reset (after a migration import), so is the repository.
-        return std::make_shared<SqlDiaryRepository>(container.watch(diaryDatabaseProvider),
-                                                    container.read(localStorageServiceProvider),
-                                                    container.read(clockProvider));
-    });
+const Provider<DiaryRepository>
+    diaryRepositoryProvider("diaryRepositoryProvider",
+                            [](ProviderContainer& container) -> std::shared_ptr<DiaryRepository> {
+                                // Watching the database: when it is reset (after a migration import), so is the
+                                // repository.
+                                return std::make_shared<SqlDiaryRepository>(container.watch(diaryDatabaseProvider),
+                                                                            container.read(localStorageServiceProvider),
+                                                                            container.read(clockProvider));
+                            });
 
 QString untitledEntryTitle()
 {
@@ -35,8 +37,7 @@ std::optional<QString> normalizedLocation(const QString& location)
 } // namespace
 
 SqlDiaryRepository::SqlDiaryRepository(std::shared_ptr<DiaryDatabase> database,
-                                       std::shared_ptr<LocalStorageService> storage,
-                                       std::shared_ptr<const Clock> clock)
+                                       std::shared_ptr<LocalStorageService> storage, std::shared_ptr<const Clock> clock)
     : m_database(std::move(database))
     , m_storage(std::move(storage))
     , m_clock(std::move(clock))

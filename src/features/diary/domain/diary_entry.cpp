@@ -96,7 +96,9 @@ DiaryMood DiaryMood::copyWith(const std::optional<QString>& newEmoji, const std:
 
 bool DiaryEntryAiAnalysis::isEmpty() const
 {
-    const auto blank = [](const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); };
+    const auto blank = [](const std::optional<QString>& text) {
+        return !text || text->trimmed().isEmpty();
+    };
     return overviewText.trimmed().isEmpty() && suggestedTags.isEmpty() && blank(emotionalSupportText) &&
            blank(questionSuggestionText);
 }
@@ -235,7 +237,8 @@ DiaryEntryAiAnalysis DiaryEntryAiAnalysis::fromJson(const Json& map)
     if (const Json* overview = firstPresent(map, "overview_text", "overviewText")) {
         analysis.overviewText = json::textForm(*overview).trimmed();
     }
-    analysis.emotionalSupportText = readOptionalText(firstPresent(map, "emotional_support_text", "emotionalSupportText"));
+    analysis.emotionalSupportText =
+        readOptionalText(firstPresent(map, "emotional_support_text", "emotionalSupportText"));
     analysis.questionSuggestionText =
         readOptionalText(firstPresent(map, "question_suggestion_text", "questionSuggestionText"));
     analysis.analyzedAt = readAnalyzedAt(firstPresent(map, "analyzed_at", "analyzedAt"));

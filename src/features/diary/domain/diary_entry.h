@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <nlohmann/json_fwd.hpp>
-
 #include <optional>
 
 enum class MediaType { image, audio, video };

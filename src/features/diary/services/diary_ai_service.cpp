@@ -1,7 +1,7 @@
 #include "features/diary/services/diary_ai_service.h"
-#include "core/state/future_utils.h"
 
 #include "core/json/json.h"
+#include "core/state/future_utils.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -200,30 +200,31 @@ QFuture<DiaryAiResult> DiaryAiService::analyzeEntry(const DiaryEntry& entry, boo
         return readyFuture(std::move(result));
     };
     return continueOn(this, resolveConfig(),
-              [this, ready, entry, emotionalCompanion, problemSuggestion,
-               chinese](QFuture<DiaryAiProviderConfig> resolved) -> QFuture<DiaryAiResult> {
-                  const DiaryAiProviderConfig stored = takeResult(resolved);
-                  const DiaryAiProviderConfig config = withEnvironmentFallbacks(stored, m_fallbackKeys);
-                  const std::optional<QString> apiKey = config.normalizedApiKey();
-                  const std::optional<QString> requestUrl = resolveRequestUrl(config.normalizedBaseUrl());
-                  const QString model = config.normalizedModel();
-                  if (!apiKey) {
-                      return ready(DiaryAiResult::failed(DiaryAiFailure::apiKeyMissing));
-                  }
-                  if (!requestUrl || model.isEmpty()) {
-                      return ready(DiaryAiResult::failed(DiaryAiFailure::configurationInvalid));
-                  }
-                  if (isInputEmpty(entry)) {
-                      return ready(DiaryAiResult::failed(DiaryAiFailure::insufficientInput));
-                  }
-                  const std::optional<QUrl> url = usableRequestUrl(*requestUrl);
-                  if (!url) {
-                      return ready(DiaryAiResult::failed(DiaryAiFailure::configurationInvalid));
-                  }
-                  const QByteArray body = buildRequestBody(
-                      model, buildSystemPrompt(emotionalCompanion, problemSuggestion, chinese), buildUserPrompt(entry));
-                  return send(*url, *apiKey, body);
-              })
+                      [this, ready, entry, emotionalCompanion, problemSuggestion,
+                       chinese](QFuture<DiaryAiProviderConfig> resolved) -> QFuture<DiaryAiResult> {
+                          const DiaryAiProviderConfig stored = takeResult(resolved);
+                          const DiaryAiProviderConfig config = withEnvironmentFallbacks(stored, m_fallbackKeys);
+                          const std::optional<QString> apiKey = config.normalizedApiKey();
+                          const std::optional<QString> requestUrl = resolveRequestUrl(config.normalizedBaseUrl());
+                          const QString model = config.normalizedModel();
+                          if (!apiKey) {
+                              return ready(DiaryAiResult::failed(DiaryAiFailure::apiKeyMissing));
+                          }
+                          if (!requestUrl || model.isEmpty()) {
+                              return ready(DiaryAiResult::failed(DiaryAiFailure::configurationInvalid));
+                          }
+                          if (isInputEmpty(entry)) {
+                              return ready(DiaryAiResult::failed(DiaryAiFailure::insufficientInput));
+                          }
+                          const std::optional<QUrl> url = usableRequestUrl(*requestUrl);
+                          if (!url) {
+                              return ready(DiaryAiResult::failed(DiaryAiFailure::configurationInvalid));
+                          }
+                          const QByteArray body =
+                              buildRequestBody(model, buildSystemPrompt(emotionalCompanion, problemSuggestion, chinese),
+                                               buildUserPrompt(entry));
+                          return send(*url, *apiKey, body);
+                      })
         .unwrap();
 }
 

@@ -1,8 +1,8 @@
 #include "features/diary/services/diary_ai_settings.h"
-#include "core/state/future_utils.h"
 
 #include "core/platform/data_protection.h"
 #include "core/platform/documents_folder.h"
+#include "core/state/future_utils.h"
 #include "core/storage/data_root.h"
 #include "core/storage/settings_file.h"
 #include "core/storage/storage_worker.h"

@@ -4,15 +4,14 @@
 #include "core/storage/data_root.h"
 #include "core/storage/settings_file.h"
 
-const Provider<DiaryListSettingsStorage> diaryListSettingsStorageProvider(
-    "diaryListSettingsStorageProvider", [](ProviderContainer& container) {
+const Provider<DiaryListSettingsStorage>
+    diaryListSettingsStorageProvider("diaryListSettingsStorageProvider", [](ProviderContainer& container) {
         return std::make_shared<DiaryListSettingsStorage>(container.read(documentsFolderProvider));
     });
 
 const Provider<DiaryListVisualMediaVisibilityController> diaryListVisualMediaVisibilityControllerProvider(
-    "diaryListVisualMediaVisibilityControllerProvider", [](ProviderContainer& container) {
-        return std::make_shared<DiaryListVisualMediaVisibilityController>(container);
-    });
+    "diaryListVisualMediaVisibilityControllerProvider",
+    [](ProviderContainer& container) { return std::make_shared<DiaryListVisualMediaVisibilityController>(container); });
 
 namespace {
 const char* const showVisualMediaKey = "show_visual_media";

@@ -10,8 +10,9 @@
 #include <QSaveFile>
 #include <QSet>
 
-const Provider<DiaryExportService> diaryExportServiceProvider(
-    "diaryExportServiceProvider", [](ProviderContainer&) { return std::make_shared<DiaryExportService>(); });
+const Provider<DiaryExportService> diaryExportServiceProvider("diaryExportServiceProvider", [](ProviderContainer&) {
+    return std::make_shared<DiaryExportService>();
+});
 
 namespace {
 
@@ -112,7 +113,8 @@ QString DiaryExportService::buildMarkdown(const DiaryEntry& entry, const AppStri
     text.line(QStringLiteral("# ") + displayTitle(entry, s));
     text.line();
     text.line(QStringLiteral("- ") + s.createdAtLabel() + QStringLiteral(": ") + s.formatDateTime(entry.createdAt));
-    text.line(QStringLiteral("- ") + s.mood() + QStringLiteral(": ") + entry.mood.emoji + u' ' + s.moodLabel(entry.mood));
+    text.line(QStringLiteral("- ") + s.mood() + QStringLiteral(": ") + entry.mood.emoji + u' ' +
+              s.moodLabel(entry.mood));
     const std::optional<QString> location = nonBlank(entry.location);
     text.line(QStringLiteral("- ") + s.locationLabel() + QStringLiteral(": ") + location.value_or(s.notProvided()));
     text.line(QStringLiteral("- ") + s.tagsLabel() + QStringLiteral(": ") +

@@ -23,7 +23,8 @@ struct ExportedMediaFile {
 /// labels of the interface language. Synchronous; runs on the storage worker.
 class DiaryExportService final {
 public:
-    DiaryExportResult exportEntry(const QString& targetFolder, const DiaryEntry& entry, const AppStrings& strings) const;
+    DiaryExportResult exportEntry(const QString& targetFolder, const DiaryEntry& entry,
+                                  const AppStrings& strings) const;
 
     /// "{yyyy-MM-dd}_{title}", the title sanitized, spaces as "_", at most 48 characters.
     static QString buildDirectoryName(const DiaryEntry& entry, const AppStrings& strings);

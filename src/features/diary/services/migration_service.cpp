@@ -19,8 +19,8 @@
 #include <QSaveFile>
 #include <QSet>
 
-const Provider<DiaryMigrationService> diaryMigrationServiceProvider(
-    "diaryMigrationServiceProvider", [](ProviderContainer& container) {
+const Provider<DiaryMigrationService>
+    diaryMigrationServiceProvider("diaryMigrationServiceProvider", [](ProviderContainer& container) {
         return std::make_shared<DiaryMigrationService>(container.read(documentsFolderProvider),
                                                        container.read(clockProvider));
     });
@@ -84,8 +84,8 @@ namespace {
 
 [[noreturn]] void invalid(const QString& where, const char* expectation)
 {
-    throw AppException(QStringLiteral("Invalid value in manifest.json: %1 must be %2.")
-                           .arg(where, QString::fromLatin1(expectation)));
+    throw AppException(
+        QStringLiteral("Invalid value in manifest.json: %1 must be %2.").arg(where, QString::fromLatin1(expectation)));
 }
 
 /// A member that may be missing or null (nothing) or must have the given kind.
@@ -209,7 +209,8 @@ MigrationManifest::Entry readEntry(const Json& value, const QString& where, cons
             MigrationManifest::Media attachment;
             attachment.media.id = requiredString(element, "id", mediaWhere);
             const Json* type = json::member(element, "type");
-            attachment.media.type = (type && type->is_string()) ? mediaTypeFromName(json::toString(*type)) : MediaType::image;
+            attachment.media.type =
+                (type && type->is_string()) ? mediaTypeFromName(json::toString(*type)) : MediaType::image;
             attachment.relativePath = requiredString(element, "relative_path", mediaWhere);
             attachment.media.durationLabel = optionalString(element, "duration_label", mediaWhere);
             if (const std::optional<qint64> captured = optionalInteger(element, "captured_at", mediaWhere)) {
@@ -239,9 +240,8 @@ void removeTree(const QString& path)
 QStringList siblings(const QString& dataRootPath, const QString& prefix)
 {
     const QFileInfo root(dataRootPath);
-    const QStringList names =
-        root.dir().entryList({root.fileName() + prefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                             QDir::Name);
+    const QStringList names = root.dir().entryList({root.fileName() + prefix + u'*'},
+                                                   QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     QStringList paths;
     for (const QString& name : names) {
         paths.append(root.dir().filePath(name));
@@ -273,8 +273,8 @@ MigrationExportResult DiaryMigrationService::exportPackage(const QList<DiaryEntr
     if (!QDir().mkpath(targetFolder)) {
         throw AppException(QStringLiteral("Cannot create directory, path = '%1'").arg(targetFolder));
     }
-    const QString packageName = QStringLiteral("diary_migration_") +
-                                m_clock->now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    const QString packageName =
+        QStringLiteral("diary_migration_") + m_clock->now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     const QString packagePath = exportNames::createUniqueDirectory(targetFolder, packageName);
     const QDir package(packagePath);
 
@@ -451,8 +451,8 @@ public:
             return std::nullopt;
         }
         // A link inside the package may point anywhere; only files that really lie inside count.
-        const QString realPath = file.isSymLink() ? file.canonicalFilePath()
-                                                  : realFolder(file.absolutePath()) + u'/' + file.fileName();
+        const QString realPath =
+            file.isSymLink() ? file.canonicalFilePath() : realFolder(file.absolutePath()) + u'/' + file.fileName();
         if (!realPath.startsWith(m_base + u'/')) {
             return std::nullopt;
         }
@@ -543,8 +543,8 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
                 const QString relative = folder + u'/' + name;
                 if (!createdFolders.contains(folder)) {
                     if (!QDir().mkpath(QDir(staging).filePath(folder))) {
-                        throw AppException(QStringLiteral("Cannot create directory, path = '%1'")
-                                               .arg(QDir(staging).filePath(folder)));
+                        throw AppException(
+                            QStringLiteral("Cannot create directory, path = '%1'").arg(QDir(staging).filePath(folder)));
                     }
                     createdFolders.insert(folder);
                 }

@@ -6,10 +6,9 @@
 #include <QPair>
 #include <QString>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 
 class Clock;
 class DiaryDatabase;
@@ -28,10 +27,10 @@ struct MigrationImportResult {
 /// Where an export or import stands; handed to the progress callback (on the worker thread).
 struct MigrationProgress {
     enum class Stage {
-        copyingMedia,   ///< copying media files (export and import)
-        writingData,    ///< writing the manifest (export) or the new database (import)
-        rootSetAside,   ///< import: the previous data root was renamed to its backup name
-        rootReplaced,   ///< import: the new data root is in place; the backup is being removed
+        copyingMedia, ///< copying media files (export and import)
+        writingData,  ///< writing the manifest (export) or the new database (import)
+        rootSetAside, ///< import: the previous data root was renamed to its backup name
+        rootReplaced, ///< import: the new data root is in place; the backup is being removed
         finished,
     };
     Stage stage = Stage::copyingMedia;

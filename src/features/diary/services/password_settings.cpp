@@ -9,18 +9,20 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 
-const Provider<PasswordSettingsStorage> passwordSettingsStorageProvider(
-    "passwordSettingsStorageProvider", [](ProviderContainer& container) {
+const Provider<PasswordSettingsStorage>
+    passwordSettingsStorageProvider("passwordSettingsStorageProvider", [](ProviderContainer& container) {
         return std::make_shared<PasswordSettingsStorage>(container.read(documentsFolderProvider));
     });
 
-const Provider<PasswordSettingsController> passwordSettingsControllerProvider(
-    "passwordSettingsControllerProvider",
-    [](ProviderContainer& container) { return std::make_shared<PasswordSettingsController>(container); });
+const Provider<PasswordSettingsController>
+    passwordSettingsControllerProvider("passwordSettingsControllerProvider", [](ProviderContainer& container) {
+        return std::make_shared<PasswordSettingsController>(container);
+    });
 
-const Provider<StartupUnlockSessionController> startupUnlockSessionControllerProvider(
-    "startupUnlockSessionControllerProvider",
-    [](ProviderContainer& container) { return std::make_shared<StartupUnlockSessionController>(container); });
+const Provider<StartupUnlockSessionController>
+    startupUnlockSessionControllerProvider("startupUnlockSessionControllerProvider", [](ProviderContainer& container) {
+        return std::make_shared<StartupUnlockSessionController>(container);
+    });
 
 bool PasswordSettingsState::hasPassword() const
 {
@@ -166,13 +168,13 @@ QFuture<void> PasswordSettingsController::changePassword(const QString& current,
 {
     return continueOn(this, currentValue(),
                       [this, current, passcode](QFuture<PasswordSettingsState> value) {
-                  const PasswordSettingsState remembered = takeResult(value);
-                  if (remembered.hasPassword() && !verifyPassword(current, remembered)) {
-                      throw PasswordSettingsException(PasswordSettingsFailure::invalidCurrentPassword);
-                  }
-                  const PasswordHashData hashed = hashPassword(passcode);
-                  return publishAndWrite(remembered, PasswordSettingsState{true, hashed.salt, hashed.hash});
-              })
+                          const PasswordSettingsState remembered = takeResult(value);
+                          if (remembered.hasPassword() && !verifyPassword(current, remembered)) {
+                              throw PasswordSettingsException(PasswordSettingsFailure::invalidCurrentPassword);
+                          }
+                          const PasswordHashData hashed = hashPassword(passcode);
+                          return publishAndWrite(remembered, PasswordSettingsState{true, hashed.salt, hashed.hash});
+                      })
         .unwrap();
 }
 
@@ -201,12 +203,10 @@ QFuture<bool> StartupUnlockSessionController::build()
 QFuture<bool> StartupUnlockSessionController::unlock(const QString& passcode)
 {
     auto storage = m_container.read(passwordSettingsStorageProvider);
-    QFuture<bool> checked = m_container.read(storageWorkerProvider)
-        ->submit([storage, passcode] {
-            const PasswordSettingsState stored = storage->read();
-            return stored.hasPassword() ? verifyPassword(passcode, stored) : true;
-        })
-        ;
+    QFuture<bool> checked = m_container.read(storageWorkerProvider)->submit([storage, passcode] {
+        const PasswordSettingsState stored = storage->read();
+        return stored.hasPassword() ? verifyPassword(passcode, stored) : true;
+    });
     return continueOn(this, checked, [this](QFuture<bool> done) {
         const bool unlocked = takeResult(done);
         supersedeBuild();

@@ -63,16 +63,22 @@ private:
         input.title = title;
         input.mood = DiaryMood::fallback();
         for (int i = 0; i < photos; ++i) {
-            const QString source = QDir(env.documentsPath()).filePath(QStringLiteral("pick/%1-%2.jpg").arg(title).arg(i));
+            const QString source =
+                QDir(env.documentsPath()).filePath(QStringLiteral("pick/%1-%2.jpg").arg(title).arg(i));
             writeFile(source, title.toUtf8() + QByteArray::number(i));
-            const QString path = await(worker->submit([storage, source] { return storage->copyImageToAppStorage(source); }));
-            input.media.append(DiaryMedia{LocalStorageService::newUuid(), MediaType::image, path, std::nullopt, std::nullopt});
+            const QString path =
+                await(worker->submit([storage, source] { return storage->copyImageToAppStorage(source); }));
+            input.media.append(
+                DiaryMedia{LocalStorageService::newUuid(), MediaType::image, path, std::nullopt, std::nullopt});
         }
         env.clock().advance(60000);
         return await(env.container().read(diaryControllerProvider)->addEntry(input));
     }
 
-    QString dbPath(const TestEnvironment& env) const { return QDir(env.dataRoot()).filePath(QStringLiteral("db/diary.db")); }
+    QString dbPath(const TestEnvironment& env) const
+    {
+        return QDir(env.dataRoot()).filePath(QStringLiteral("db/diary.db"));
+    }
 
 private Q_SLOTS:
     void addingNormalizesTheInput()
@@ -209,8 +215,10 @@ private Q_SLOTS:
         QVERIFY2(failure.contains(QStringLiteral("write refused")), qPrintable(failure));
         QVERIFY(trash->state().hasError());
 
-        const DiaryEntryList liveNow = await(env.container().read(storageWorkerProvider)->submit(
-            [repo = env.container().read(diaryRepositoryProvider)] { return repo->listEntries(); }));
+        const DiaryEntryList liveNow = await(
+            env.container().read(storageWorkerProvider)->submit([repo = env.container().read(diaryRepositoryProvider)] {
+                return repo->listEntries();
+            }));
         QCOMPARE(ids(liveNow), QStringList{QStringLiteral("one")});
         QTRY_COMPARE(ids(*live->state().value()), QStringList{QStringLiteral("one")});
         // The failed entry's file is back at its trash path; the third was never touched.

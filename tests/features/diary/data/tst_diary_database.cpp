@@ -70,7 +70,8 @@ DiaryEntry makeEntry(const QString& id, const QDateTime& createdAt, const QStrin
     entry.id = id;
     entry.title = QStringLiteral("Title ") + id;
     entry.content = QStringLiteral("Body");
-    entry.mood = DiaryMood::byId(moodId).value_or(DiaryMood{moodId, QStringLiteral("🌟"), QStringLiteral("Custom"), false, 9});
+    entry.mood =
+        DiaryMood::byId(moodId).value_or(DiaryMood{moodId, QStringLiteral("🌟"), QStringLiteral("Custom"), false, 9});
     entry.createdAt = createdAt;
     return entry;
 }
@@ -106,10 +107,11 @@ private Q_SLOTS:
                                            "AND name NOT LIKE 'sqlite_%' ORDER BY name")),
                  (QVariantList{QStringLiteral("diary_entries"), QStringLiteral("diary_media"),
                                QStringLiteral("diary_tags"), QStringLiteral("mood_library")}));
-        QCOMPARE(raw.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' "
-                                           "AND name LIKE 'idx_%' ORDER BY name")),
-                 (QVariantList{QStringLiteral("idx_diary_entries_created_at"),
-                               QStringLiteral("idx_diary_entries_trashed_at"), QStringLiteral("idx_diary_media_diary_id")}));
+        QCOMPARE(
+            raw.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' "
+                                      "AND name LIKE 'idx_%' ORDER BY name")),
+            (QVariantList{QStringLiteral("idx_diary_entries_created_at"),
+                          QStringLiteral("idx_diary_entries_trashed_at"), QStringLiteral("idx_diary_media_diary_id")}));
         QCOMPARE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM mood_library WHERE is_default = 1")).toInt(), 5);
         QCOMPARE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM diary_tags")).toInt(), 0);
         QCOMPARE(db.listMoodLibrary(), DiaryMood::defaults());
@@ -121,8 +123,9 @@ private Q_SLOTS:
         const QString path = QDir(env.dataRoot()).filePath(QStringLiteral("db/diary.db"));
         {
             RawConnection raw(path);
-            raw.exec(QStringLiteral("CREATE TABLE diary_entries (id TEXT PRIMARY KEY, title TEXT NOT NULL, "
-                                    "content TEXT NOT NULL, mood TEXT NOT NULL, created_at INTEGER NOT NULL, location TEXT)"));
+            raw.exec(QStringLiteral(
+                "CREATE TABLE diary_entries (id TEXT PRIMARY KEY, title TEXT NOT NULL, "
+                "content TEXT NOT NULL, mood TEXT NOT NULL, created_at INTEGER NOT NULL, location TEXT)"));
             raw.exec(QStringLiteral("CREATE TABLE diary_media (id TEXT PRIMARY KEY, diary_id TEXT NOT NULL, "
                                     "type TEXT NOT NULL, path TEXT NOT NULL, FOREIGN KEY (diary_id) REFERENCES "
                                     "diary_entries (id) ON DELETE CASCADE)"));
@@ -150,7 +153,8 @@ private Q_SLOTS:
                  (QVariantList{QStringLiteral("[]"), QStringLiteral("[]")}));
         QCOMPARE(raw.scalar(QStringLiteral("SELECT mood FROM diary_entries WHERE id = 'b'")).toString(),
                  QStringLiteral("gone"));
-        QCOMPARE(raw.column(QStringLiteral("SELECT name FROM pragma_table_info('diary_media') ORDER BY cid")).size(), 6);
+        QCOMPARE(raw.column(QStringLiteral("SELECT name FROM pragma_table_info('diary_media') ORDER BY cid")).size(),
+                 6);
     }
 
     void tagLibrarySeedsOnceFromEntries()
@@ -229,7 +233,8 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         DiaryDatabase db(env.documents(), env.clockPtr());
-        db.saveMood(DiaryMood{QStringLiteral("custom_1"), QStringLiteral("   "), QStringLiteral(" Calm-ish "), false, 5});
+        db.saveMood(
+            DiaryMood{QStringLiteral("custom_1"), QStringLiteral("   "), QStringLiteral(" Calm-ish "), false, 5});
         QCOMPARE(db.listMoodLibrary().last(),
                  (DiaryMood{QStringLiteral("custom_1"), QStringLiteral("🙂"), QStringLiteral("Calm-ish"), false, 5}));
         db.saveMood(DiaryMood{QStringLiteral("happy"), QStringLiteral("🥳"), QStringLiteral("Joy"), true, 0});
@@ -252,8 +257,10 @@ private Q_SLOTS:
         db.insertEntry(makeEntry(QStringLiteral("c"), at(3)));
         {
             RawConnection raw(db.filePath());
-            raw.exec(QStringLiteral("UPDATE diary_entries SET ai_analysis_json = '{}', tags_json = '[\"#x\", 5]' WHERE id = 'a'"));
-            raw.exec(QStringLiteral("UPDATE diary_entries SET ai_analysis_json = '[1]', tags_json = 'oops' WHERE id = 'b'"));
+            raw.exec(QStringLiteral(
+                "UPDATE diary_entries SET ai_analysis_json = '{}', tags_json = '[\"#x\", 5]' WHERE id = 'a'"));
+            raw.exec(
+                QStringLiteral("UPDATE diary_entries SET ai_analysis_json = '[1]', tags_json = 'oops' WHERE id = 'b'"));
             raw.exec(QStringLiteral("UPDATE diary_entries SET ai_analysis_json = '{\"tags\": \"a,b\"}', "
                                     "tags_json = '{\"a\": 1}' WHERE id = 'c'"));
         }
@@ -355,7 +362,8 @@ private Q_SLOTS:
                        makeMedia(QStringLiteral("3"), MediaType::audio, QStringLiteral("/3.m4a"))};
         db.insertEntry(entry);
 
-        DiaryEntry changed = entry.copyWith({.title = QStringLiteral("New"), .location = clearValue,
+        DiaryEntry changed = entry.copyWith({.title = QStringLiteral("New"),
+                                             .location = clearValue,
                                              .media = QList<DiaryMedia>{entry.media[2], entry.media[0]}});
         db.updateEntry(changed);
         const DiaryEntry stored = db.listEntries().first();

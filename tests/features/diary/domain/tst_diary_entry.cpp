@@ -32,8 +32,8 @@ private Q_SLOTS:
         QCOMPARE(moods.size(), 5);
         const QStringList ids{QStringLiteral("happy"), QStringLiteral("calm"), QStringLiteral("neutral"),
                               QStringLiteral("sad"), QStringLiteral("angry")};
-        const QStringList emojis{QStringLiteral("😄"), QStringLiteral("😌"), QStringLiteral("🙂"),
-                                 QStringLiteral("😔"), QStringLiteral("😤")};
+        const QStringList emojis{QStringLiteral("😄"), QStringLiteral("😌"), QStringLiteral("🙂"), QStringLiteral("😔"),
+                                 QStringLiteral("😤")};
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(moods[i].id, ids[i]);
             QCOMPARE(moods[i].emoji, emojis[i]);
@@ -122,20 +122,24 @@ private Q_SLOTS:
     void fromJsonTagRules()
     {
         const Json map = Json::parse(R"({"tags": " work , Life/ work | life "})");
-        QCOMPARE(DiaryEntryAiAnalysis::fromJson(map).suggestedTags, (QStringList{QStringLiteral("work"), QStringLiteral("Life")}));
+        QCOMPARE(DiaryEntryAiAnalysis::fromJson(map).suggestedTags,
+                 (QStringList{QStringLiteral("work"), QStringLiteral("Life")}));
 
         const Json array = Json::parse(R"({"suggested_tags": ["a", 3, null, " A ", "b"], "tags": ["ignored"]})");
-        QCOMPARE(DiaryEntryAiAnalysis::fromJson(array).suggestedTags, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        QCOMPARE(DiaryEntryAiAnalysis::fromJson(array).suggestedTags,
+                 (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 
         const Json nullSnake = Json::parse(R"({"suggested_tags": null, "tags": "x\ny"})");
-        QCOMPARE(DiaryEntryAiAnalysis::fromJson(nullSnake).suggestedTags, (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+        QCOMPARE(DiaryEntryAiAnalysis::fromJson(nullSnake).suggestedTags,
+                 (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
 
         QVERIFY(DiaryEntryAiAnalysis::fromJson(Json::parse(R"({"tags": 5})")).suggestedTags.isEmpty());
     }
 
     void fromJsonTexts()
     {
-        const Json map = Json::parse(R"({"overview_text": null, "overviewText": "  word  ", "emotional_support_text": "   ",
+        const Json map =
+            Json::parse(R"({"overview_text": null, "overviewText": "  word  ", "emotional_support_text": "   ",
                                          "questionSuggestionText": 42})");
         const DiaryEntryAiAnalysis analysis = DiaryEntryAiAnalysis::fromJson(map);
         QCOMPARE(analysis.overviewText, QStringLiteral("word"));
@@ -153,13 +157,12 @@ private Q_SLOTS:
         QTest::newRow("iso with space") << QByteArray(R"({"analyzed_at": "2024-05-06 07:08:09"})") << local;
         QTest::newRow("digits are millis")
             << QByteArray(R"({"analyzed_at": "1700000000000"})") << QDateTime::fromMSecsSinceEpoch(1700000000000);
-        QTest::newRow("integer millis")
-            << QByteArray(R"({"analyzedAt": 1700000000000})") << QDateTime::fromMSecsSinceEpoch(1700000000000);
-        QTest::newRow("float truncated")
-            << QByteArray(R"({"analyzed_at": 1700000000000.9})") << QDateTime::fromMSecsSinceEpoch(1700000000000);
-        QTest::newRow("utc zone")
-            << QByteArray(R"({"analyzed_at": "2024-05-06T07:08:09Z"})")
-            << QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC).toLocalTime();
+        QTest::newRow("integer millis") << QByteArray(R"({"analyzedAt": 1700000000000})")
+                                        << QDateTime::fromMSecsSinceEpoch(1700000000000);
+        QTest::newRow("float truncated") << QByteArray(R"({"analyzed_at": 1700000000000.9})")
+                                         << QDateTime::fromMSecsSinceEpoch(1700000000000);
+        QTest::newRow("utc zone") << QByteArray(R"({"analyzed_at": "2024-05-06T07:08:09Z"})")
+                                  << QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC).toLocalTime();
         QTest::newRow("not a date") << QByteArray(R"({"analyzed_at": "yesterday"})") << QDateTime();
         QTest::newRow("boolean") << QByteArray(R"({"analyzed_at": true})") << QDateTime();
     }
@@ -168,7 +171,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, json);
         QFETCH(QDateTime, expected);
-        const std::optional<QDateTime> time = DiaryEntryAiAnalysis::fromJson(Json::parse(json.toStdString())).analyzedAt;
+        const std::optional<QDateTime> time =
+            DiaryEntryAiAnalysis::fromJson(Json::parse(json.toStdString())).analyzedAt;
         if (!expected.isValid()) {
             QVERIFY(!time);
             return;

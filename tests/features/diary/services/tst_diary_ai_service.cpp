@@ -233,7 +233,8 @@ private Q_SLOTS:
         QCOMPARE(request.headerCount("Authorization"), 1);
         QCOMPARE(request.header("Authorization"), QByteArray("Bearer sk-test-key"));
         // The exact bytes, written out by hand: compact JSON, members in order, text as it is.
-        const QByteArray expected = readFile(QStringLiteral(QUENLOW_PROJECT_DIR "/tests/features/diary/services/data/diary_ai_request_body.json"));
+        const QByteArray expected = readFile(
+            QStringLiteral(QUENLOW_PROJECT_DIR "/tests/features/diary/services/data/diary_ai_request_body.json"));
         QVERIFY(!expected.isEmpty());
         QCOMPARE(request.body, expected);
 

@@ -519,7 +519,8 @@ private Q_SLOTS:
         connect(controller.get(), &AsyncStateHolderBase::changed, this, [&] {
             const auto& s = controller->state();
             // "!" marks a failure carried with the value.
-            seen.append(s.hasError() ? QStringLiteral("error") : s.value()->model + (s.error() ? QStringLiteral("!") : QString()));
+            seen.append(s.hasError() ? QStringLiteral("error")
+                                     : s.value()->model + (s.error() ? QStringLiteral("!") : QString()));
         });
         const DiaryAiProviderConfig second = config(DiaryAiProviderPreset::gemini, QString(), QStringLiteral("b"));
         QVERIFY(!awaitFailure(controller->save(second)).isEmpty());

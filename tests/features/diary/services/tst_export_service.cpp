@@ -49,11 +49,11 @@ private Q_SLOTS:
         ai.emotionalSupportText = QStringLiteral("Well done.");
         ai.questionSuggestionText = QStringLiteral("Rest more.");
         entry.aiAnalysis = ai;
-        entry.media = {DiaryMedia{QStringLiteral("1"), MediaType::image, photo, std::nullopt, std::nullopt},
-                       DiaryMedia{QStringLiteral("2"), MediaType::image, other, std::nullopt, std::nullopt},
-                       DiaryMedia{QStringLiteral("3"), MediaType::audio, voice, QStringLiteral("00:12"), std::nullopt},
-                       DiaryMedia{QStringLiteral("4"), MediaType::video, QStringLiteral("/gone.mp4"), std::nullopt,
-                                  std::nullopt}};
+        entry.media = {
+            DiaryMedia{QStringLiteral("1"), MediaType::image, photo, std::nullopt, std::nullopt},
+            DiaryMedia{QStringLiteral("2"), MediaType::image, other, std::nullopt, std::nullopt},
+            DiaryMedia{QStringLiteral("3"), MediaType::audio, voice, QStringLiteral("00:12"), std::nullopt},
+            DiaryMedia{QStringLiteral("4"), MediaType::video, QStringLiteral("/gone.mp4"), std::nullopt, std::nullopt}};
         const QString target = QDir(env.documentsPath()).filePath(QStringLiteral("exports"));
         DiaryExportService service;
         const DiaryExportResult result = service.exportEntry(target, entry, english);
@@ -109,7 +109,8 @@ private Q_SLOTS:
                                 "\n\n"
                                 "Audio:\n"
                                 "- media/audio/voice.m4a"));
-        QCOMPARE(readFile(QDir(result.directoryPath).filePath(QStringLiteral("media/images/photo_2.jpg"))), QByteArray("2"));
+        QCOMPARE(readFile(QDir(result.directoryPath).filePath(QStringLiteral("media/images/photo_2.jpg"))),
+                 QByteArray("2"));
         QVERIFY(!QFileInfo::exists(QDir(result.directoryPath).filePath(QStringLiteral("media/video"))));
 
         // A second export of the same entry gets its own folder.
@@ -125,7 +126,8 @@ private Q_SLOTS:
         DiaryEntryAiAnalysis ai;
         ai.suggestedTags = {QStringLiteral("海")};
         entry.aiAnalysis = ai;
-        DiaryMedia audio{QStringLiteral("a"), MediaType::audio, QStringLiteral("/x.m4a"), QStringLiteral("00:12"), std::nullopt};
+        DiaryMedia audio{QStringLiteral("a"), MediaType::audio, QStringLiteral("/x.m4a"), QStringLiteral("00:12"),
+                         std::nullopt};
         const QList<ExportedMediaFile> media{{audio, QStringLiteral("x.m4a"), QStringLiteral("media/audio/x.m4a")}};
         QCOMPARE(DiaryExportService::buildMarkdown(entry, chinese, media),
                  QStringLiteral("# 无标题日记\n\n"
@@ -139,16 +141,15 @@ private Q_SLOTS:
                                 "### 推荐标签\n\n海\n\n\n\n"
                                 "## 音频\n\n"
                                 "- [录音 00:12：x.m4a](media/audio/x.m4a)"));
-        QCOMPARE(DiaryExportService::buildPlainText(entry, chinese, {}),
-                 QStringLiteral("无标题日记\n\n"
-                                "时间: 2024-05-01 08:30\n"
-                                "心情: 😌 平静\n"
-                                "地点: 未填写\n"
-                                "标签: 无标签\n\n"
-                                "内容:\n"
-                                "暂无内容\n\n"
-                                "AI 日记助手:\n"
-                                "推荐标签: 海"));
+        QCOMPARE(DiaryExportService::buildPlainText(entry, chinese, {}), QStringLiteral("无标题日记\n\n"
+                                                                                        "时间: 2024-05-01 08:30\n"
+                                                                                        "心情: 😌 平静\n"
+                                                                                        "地点: 未填写\n"
+                                                                                        "标签: 无标签\n\n"
+                                                                                        "内容:\n"
+                                                                                        "暂无内容\n\n"
+                                                                                        "AI 日记助手:\n"
+                                                                                        "推荐标签: 海"));
         QCOMPARE(DiaryExportService::buildDirectoryName(entry, chinese), QStringLiteral("2024-05-01_无标题日记"));
     }
 
@@ -174,7 +175,8 @@ private Q_SLOTS:
     {
         DiaryEntry entry = baseEntry();
         entry.title = QString(60, u'b');
-        QVERIFY(DiaryExportService::buildMarkdown(entry, english, {}).startsWith(QStringLiteral("# ") + QString(60, u'b') + u'\n'));
+        QVERIFY(DiaryExportService::buildMarkdown(entry, english, {})
+                    .startsWith(QStringLiteral("# ") + QString(60, u'b') + u'\n'));
     }
 
     void uniqueNames_data()
@@ -186,8 +188,8 @@ private Q_SLOTS:
         QTest::newRow("taken twice") << QStringLiteral("photo.jpg")
                                      << QStringList{QStringLiteral("m/photo.jpg"), QStringLiteral("m/photo_2.jpg")}
                                      << QStringLiteral("photo_3.jpg");
-        QTest::newRow("forbidden chars collide") << QStringLiteral("a?b.jpg") << QStringList{QStringLiteral("m/a b.jpg")}
-                                                 << QStringLiteral("a b_2.jpg");
+        QTest::newRow("forbidden chars collide")
+            << QStringLiteral("a?b.jpg") << QStringList{QStringLiteral("m/a b.jpg")} << QStringLiteral("a b_2.jpg");
         QTest::newRow("no stem") << QStringLiteral("???.png") << QStringList{} << QStringLiteral("file.png");
         QTest::newRow("hidden name") << QStringLiteral(".profile") << QStringList{} << QStringLiteral(".profile");
         QTest::newRow("other folder") << QStringLiteral("x.jpg") << QStringList{QStringLiteral("n/x.jpg")}
@@ -199,7 +201,8 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QStringList, used);
         QFETCH(QString, expected);
-        QCOMPARE(exportNames::uniqueFileName(name, QSet<QString>(used.begin(), used.end()), QStringLiteral("m")), expected);
+        QCOMPARE(exportNames::uniqueFileName(name, QSet<QString>(used.begin(), used.end()), QStringLiteral("m")),
+                 expected);
     }
 
     void aFileInTheWayIsReported()

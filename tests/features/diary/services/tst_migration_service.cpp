@@ -126,7 +126,8 @@ private Q_SLOTS:
             service.exportPackage(diary.active, target, diary.moods, diary.tags, diary.trashed);
         QCOMPARE(result.entryCount, 3);
         QCOMPARE(result.packagePath, QDir(target).filePath(QStringLiteral("diary_migration_20240501_083015")));
-        const QString second = service.exportPackage(diary.active, target, diary.moods, diary.tags, diary.trashed).packagePath;
+        const QString second =
+            service.exportPackage(diary.active, target, diary.moods, diary.tags, diary.trashed).packagePath;
         QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("diary_migration_20240501_083015 (2)"));
 
         const QByteArray manifest = readFile(QDir(result.packagePath).filePath(QStringLiteral("manifest.json")));
@@ -147,10 +148,13 @@ private Q_SLOTS:
                                     QStringLiteral("mood"), QStringLiteral("created_at"), QStringLiteral("location"),
                                     QStringLiteral("trashed_at"), QStringLiteral("tags"), QStringLiteral("ai_analysis"),
                                     QStringLiteral("media")}));
-        QCOMPARE(QString::fromStdString(entries[0]["media"][0]["relative_path"]), QStringLiteral("media/active/images/photo.jpg"));
-        QCOMPARE(QString::fromStdString(entries[1]["media"][0]["relative_path"]), QStringLiteral("media/active/images/photo_2.jpg"));
+        QCOMPARE(QString::fromStdString(entries[0]["media"][0]["relative_path"]),
+                 QStringLiteral("media/active/images/photo.jpg"));
+        QCOMPARE(QString::fromStdString(entries[1]["media"][0]["relative_path"]),
+                 QStringLiteral("media/active/images/photo_2.jpg"));
         QCOMPARE(entries[0]["media"].size(), size_t(1)); // the evening's missing video is left out
-        QCOMPARE(QString::fromStdString(entries[2]["media"][0]["relative_path"]), QStringLiteral("media/trash/audio/voice.m4a"));
+        QCOMPARE(QString::fromStdString(entries[2]["media"][0]["relative_path"]),
+                 QStringLiteral("media/trash/audio/voice.m4a"));
         QVERIFY(entries[0]["trashed_at"].is_null());
         QCOMPARE(readFile(QDir(result.packagePath).filePath(QStringLiteral("media/active/images/photo_2.jpg"))),
                  QByteArray("first photo"));
@@ -161,20 +165,23 @@ private Q_SLOTS:
     {
         TestEnvironment source;
         const SampleDiary diary = buildDiary(source);
-        const QString package = exportSample(source, diary, QDir(source.documentsPath()).filePath(QStringLiteral("out")));
+        const QString package =
+            exportSample(source, diary, QDir(source.documentsPath()).filePath(QStringLiteral("out")));
 
         TestEnvironment target;
-        writeFile(QDir(target.dataRoot()).filePath(QStringLiteral("settings/language_settings.json")), R"({"language": "chinese"})");
+        writeFile(QDir(target.dataRoot()).filePath(QStringLiteral("settings/language_settings.json")),
+                  R"({"language": "chinese"})");
         DiaryDatabase open(target.documents(), target.clockPtr());
         open.listEntries();
         LocalStorageService storage(target.documents());
         QList<MigrationProgress::Stage> stages;
         DiaryMigrationService service(target.documents(), target.clockPtr());
-        const MigrationImportResult result = service.importPackage(open, package, storage, [&](const MigrationProgress& p) {
-            if (stages.isEmpty() || stages.last() != p.stage) {
-                stages.append(p.stage);
-            }
-        });
+        const MigrationImportResult result =
+            service.importPackage(open, package, storage, [&](const MigrationProgress& p) {
+                if (stages.isEmpty() || stages.last() != p.stage) {
+                    stages.append(p.stage);
+                }
+            });
         QCOMPARE(result.entryCount, 3);
         QCOMPARE(stages.last(), MigrationProgress::Stage::finished);
         QVERIFY(stages.contains(MigrationProgress::Stage::rootSetAside));
@@ -203,7 +210,8 @@ private Q_SLOTS:
                  QDir(target.dataRoot()).filePath(QStringLiteral("user_data/trash/audio/voice.m4a")));
         QCOMPARE(trashed[0].media[0].durationLabel, std::optional<QString>(QStringLiteral("00:12")));
         // No staging or backup folder is left next to the root.
-        QCOMPARE(QDir(target.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("quenlow")});
+        QCOMPARE(QDir(target.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("quenlow")});
     }
 
     void badManifestsChangeNothing_data()
@@ -290,7 +298,8 @@ private Q_SLOTS:
     {
         TestEnvironment source;
         const SampleDiary diary = buildDiary(source);
-        const QString package = exportSample(source, diary, QDir(source.documentsPath()).filePath(QStringLiteral("out")));
+        const QString package =
+            exportSample(source, diary, QDir(source.documentsPath()).filePath(QStringLiteral("out")));
         QVERIFY(QFile::remove(QDir(package).filePath(QStringLiteral("media/trash/audio/voice.m4a"))));
 
         TestEnvironment env;
@@ -307,7 +316,8 @@ private Q_SLOTS:
     {
         TestEnvironment source;
         const SampleDiary diary = buildDiary(source);
-        const QString package = exportSample(source, diary, QDir(source.documentsPath()).filePath(QStringLiteral("out")));
+        const QString package =
+            exportSample(source, diary, QDir(source.documentsPath()).filePath(QStringLiteral("out")));
         TestEnvironment env;
         buildDiary(env);
         const auto before = snapshot(env.dataRoot());
@@ -323,7 +333,8 @@ private Q_SLOTS:
         }));
         QCOMPARE(failure, QStringLiteral("power cut"));
         QCOMPARE(snapshot(env.dataRoot()), before);
-        QCOMPARE(QDir(env.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("quenlow")});
+        QCOMPARE(QDir(env.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("quenlow")});
     }
 
     void aProcessKilledHalfWayLeavesTheDiaryForTheNextStart_data()
@@ -339,7 +350,8 @@ private Q_SLOTS:
         QFETCH(int, stage);
         TestEnvironment source;
         const SampleDiary imported = buildDiary(source);
-        const QString package = exportSample(source, imported, QDir(source.documentsPath()).filePath(QStringLiteral("out")));
+        const QString package =
+            exportSample(source, imported, QDir(source.documentsPath()).filePath(QStringLiteral("out")));
         TestEnvironment env;
         const SampleDiary previous = buildDiary(env);
 
@@ -366,7 +378,8 @@ private Q_SLOTS:
 
         // Next start.
         QVERIFY(DiaryMigrationService::recoverInterruptedImport(env.dataRoot()));
-        QCOMPARE(QDir(env.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("quenlow")});
+        QCOMPARE(QDir(env.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("quenlow")});
         DiaryDatabase db(env.documents(), env.clockPtr());
         const QList<DiaryEntry> live = db.listEntries();
         QCOMPARE(live.size(), 2);

@@ -31,7 +31,8 @@ private Q_SLOTS:
         QVERIFY(generatePasswordSalt() != salt);
 
         // SHA-256 of "salt:passcode" with the passcode as typed (spaces kept).
-        const PasswordHashData known = hashPassword(QStringLiteral(" secret "), QStringLiteral("c2FsdHNhbHRzYWx0c2FsdA=="));
+        const PasswordHashData known =
+            hashPassword(QStringLiteral(" secret "), QStringLiteral("c2FsdHNhbHRzYWx0c2FsdA=="));
         QCOMPARE(known.hash, QStringLiteral("5d08e02ee3c250b38f9f6b3e57fc6cd86b962b406ef7c2f6ce1925526aa90461"));
         QCOMPARE(known.salt, QStringLiteral("c2FsdHNhbHRzYWx0c2FsdA=="));
 
@@ -54,7 +55,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hasPassword");
         QTest::newRow("valid") << QByteArray(R"({"enabled": true, "salt": " s ", "password_hash": "h"})") << true;
         QTest::newRow("blank salt") << QByteArray(R"({"enabled": true, "salt": "  ", "password_hash": "h"})") << false;
-        QTest::newRow("enabled as text") << QByteArray(R"({"enabled": "true", "salt": "s", "password_hash": "h"})") << false;
+        QTest::newRow("enabled as text") << QByteArray(R"({"enabled": "true", "salt": "s", "password_hash": "h"})")
+                                         << false;
         QTest::newRow("disabled") << QByteArray(R"({"enabled": false, "salt": "s", "password_hash": "h"})") << false;
         QTest::newRow("hash missing") << QByteArray(R"({"enabled": true, "salt": "s"})") << false;
         QTest::newRow("not json") << QByteArray("{oops") << false;
@@ -95,7 +97,8 @@ private Q_SLOTS:
             QFAIL("the change should fail");
         } catch (const PasswordSettingsException& error) {
             QCOMPARE(error.failure(), PasswordSettingsFailure::invalidCurrentPassword);
-            QCOMPARE(error.toString(), QStringLiteral("PasswordSettingsException(PasswordSettingsFailure.invalidCurrentPassword)"));
+            QCOMPARE(error.toString(),
+                     QStringLiteral("PasswordSettingsException(PasswordSettingsFailure.invalidCurrentPassword)"));
         }
         QCOMPARE(readFile(settingsPath(env)), file);
 

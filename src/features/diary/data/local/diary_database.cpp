@@ -25,8 +25,7 @@ const Provider<DiaryDatabase> diaryDatabaseProvider(
     [](ProviderContainer& container) {
         // The worker is read first so that it is disposed after the database.
         container.read(storageWorkerProvider);
-        return std::make_shared<DiaryDatabase>(container.read(documentsFolderProvider),
-                                               container.read(clockProvider));
+        return std::make_shared<DiaryDatabase>(container.read(documentsFolderProvider), container.read(clockProvider));
     },
     [](const std::shared_ptr<DiaryDatabase>& database, ProviderContainer& container) {
         // The connection belongs to the worker thread, so it is closed there.
@@ -73,7 +72,8 @@ const char* const createTrashedAtIndex =
     "CREATE INDEX IF NOT EXISTS idx_diary_entries_trashed_at ON diary_entries (trashed_at DESC)";
 const char* const createMediaIndex = "CREATE INDEX IF NOT EXISTS idx_diary_media_diary_id ON diary_media (diary_id)";
 
-const char* const entryColumns = "id, title, content, mood, created_at, location, trashed_at, tags_json, ai_analysis_json";
+const char* const entryColumns =
+    "id, title, content, mood, created_at, location, trashed_at, tags_json, ai_analysis_json";
 
 QVariant optionalText(const std::optional<QString>& text)
 {
@@ -285,7 +285,8 @@ public:
         if (!columns.contains(u"ai_analysis_json")) {
             exec(QStringLiteral("ALTER TABLE diary_entries ADD COLUMN ai_analysis_json TEXT"));
         }
-        exec(QStringLiteral("UPDATE diary_entries SET tags_json = '[]' WHERE tags_json IS NULL OR TRIM(tags_json) = ''"));
+        exec(QStringLiteral(
+            "UPDATE diary_entries SET tags_json = '[]' WHERE tags_json IS NULL OR TRIM(tags_json) = ''"));
     }
 
     void ensureDiaryMediaColumns()
@@ -335,7 +336,8 @@ public:
         }
         const qint64 now = clock->nowMillis();
         transaction([&] {
-            QSqlQuery insert = prepare(QStringLiteral("INSERT OR IGNORE INTO diary_tags (name, created_at) VALUES (?, ?)"));
+            QSqlQuery insert =
+                prepare(QStringLiteral("INSERT OR IGNORE INTO diary_tags (name, created_at) VALUES (?, ?)"));
             for (const QString& tag : normalized) {
                 bindAll(insert, {tag, now});
                 execPrepared(insert);

@@ -52,9 +52,9 @@ QList<MediaFileMove> DiaryMediaFiles::moveAll(const QList<DiaryMedia>& media, bo
                 moves.append(MediaFileMove{item, item});
                 continue;
             }
-            const QString target = QDir(directoryFor(item.type, toTrash))
-                                       .filePath(LocalStorageService::newUuid() +
-                                                 LocalStorageService::lowerCaseExtension(item.path));
+            const QString target =
+                QDir(directoryFor(item.type, toTrash))
+                    .filePath(LocalStorageService::newUuid() + LocalStorageService::lowerCaseExtension(item.path));
             LocalStorageService::moveFile(item.path, target);
             moves.append(MediaFileMove{item, item.withPath(target)});
         }

@@ -27,7 +27,6 @@ PlaceholderScreen::PlaceholderScreen(ProviderContainer& container, const QString
     m_shell->setChild(m_caption);
     layout->addWidget(m_shell);
     updateTexts();
-    
 }
 
 PlaceholderScreen::PlaceholderScreen(const QString& name, TitleOf title)
@@ -49,7 +48,6 @@ void PlaceholderScreen::changeEvent(QEvent* event)
     if (event->type() == QEvent::LocaleChange) {
         updateTexts();
     }
-    
 }
 
 void PlaceholderScreen::updateTexts()
@@ -59,5 +57,4 @@ void PlaceholderScreen::updateTexts()
     if (m_shell) {
         m_shell->setTitle(title);
     }
-    
 }

@@ -2,9 +2,9 @@
 
 #include "app/localization/app_strings.h"
 #include "app/modal_dialogs.h"
-#include "features/diary/presentation/views/passcode_fields.h"
 #include "app/theme/diary_style.h"
 #include "core/state/future_utils.h"
+#include "features/diary/presentation/views/passcode_fields.h"
 #include "features/diary/services/password_settings.h"
 
 #include <QHBoxLayout>

@@ -12,11 +12,13 @@ using namespace testing;
 
 namespace {
 
-const QRegularExpression uuidName(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}(\\.[a-z0-9]+)?$"));
+const QRegularExpression
+    uuidName(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}(\\.[a-z0-9]+)?$"));
 
 DiaryMedia media(const QString& id, MediaType type, const QString& path)
 {
-    return DiaryMedia{id, type, path, type == MediaType::image ? std::nullopt : std::optional<QString>(QStringLiteral("00:07")),
+    return DiaryMedia{id, type, path,
+                      type == MediaType::image ? std::nullopt : std::optional<QString>(QStringLiteral("00:07")),
                       QDateTime(QDate(2024, 2, 2), QTime(10, 0))};
 }
 
@@ -96,7 +98,7 @@ private Q_SLOTS:
 
         QVERIFY_THROWS_EXCEPTION(AppException,
                                  service.moveToTrash({media(QStringLiteral("1"), MediaType::image, photo),
-                                                                media(QStringLiteral("2"), MediaType::video, video)}));
+                                                      media(QStringLiteral("2"), MediaType::video, video)}));
         QCOMPARE(readFile(photo), QByteArray("p"));
         QCOMPARE(readFile(video), QByteArray("v"));
         QVERIFY(QDir(storage.trashImagesDirectory()).isEmpty());
@@ -127,7 +129,7 @@ private Q_SLOTS:
         const QString a = QDir(storage.trashImagesDirectory()).filePath(QStringLiteral("a.jpg"));
         writeFile(a, "a");
         service.deleteFiles({media(QStringLiteral("1"), MediaType::image, a),
-                                  media(QStringLiteral("2"), MediaType::image, a + QStringLiteral(".gone"))});
+                             media(QStringLiteral("2"), MediaType::image, a + QStringLiteral(".gone"))});
         QVERIFY(!QFileInfo::exists(a));
     }
 
