@@ -1,12 +1,14 @@
 #include "core/storage/local_storage_service.h"
 #include "core/storage/storage_worker.h"
 #include "features/diary/application/diary_controller.h"
+#include "features/diary/application/diary_revision.h"
 #include "features/diary/data/local/diary_database.h"
 #include "support/storage_worker_gate.h"
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -47,6 +49,23 @@ QStringList ids(const DiaryEntryList& entries)
     }
     return result;
 }
+
+/// A list that no operation knows of: it counts its loads, to show that it follows every write
+/// through the diary revision alone.
+class TagCountList final : public RepositoryListController<DiaryEntry> {
+public:
+    using RepositoryListController::RepositoryListController;
+
+    int builds = 0;
+
+protected:
+    QFuture<DiaryEntryList> build() override
+    {
+        ++builds;
+        std::shared_ptr<DiaryRepository> repository = container().read(diaryRepositoryProvider);
+        return worker()->submit([repository] { return repository->listEntries(); });
+    }
+};
 
 } // namespace
 
@@ -273,6 +292,54 @@ private Q_SLOTS:
         // The live list reloads on its own and now shows the fallback mood.
         QTRY_COMPARE(live->state().value()->first().mood.id, QStringLiteral("neutral"));
         QVERIFY(!live->state().isRefreshing());
+    }
+
+    void everyWriteReloadsTheOtherListsButNotTheWriter()
+    {
+        TestEnvironment env;
+        TagCountList watcher(env.container());
+        watcher.start();
+        await(watcher.future());
+        auto live = env.container().read(diaryControllerProvider);
+        auto trash = env.container().read(trashDiaryControllerProvider);
+        auto moods = env.container().read(moodLibraryControllerProvider);
+        await(live->future());
+        await(trash->future());
+        await(moods->future());
+        QCOMPARE(watcher.builds, 1);
+        QSignalSpy liveChanges(live.get(), &AsyncStateHolderBase::changed);
+
+        DiaryEntryInput input;
+        input.title = QStringLiteral("followed");
+        const DiaryEntry created = await(live->addEntry(input));
+        QTRY_COMPARE(watcher.builds, 2);
+        QTRY_COMPARE(watcher.state().value()->size(), 1);
+        // The writer shows its own fresh list: loading, then data; no reload after it.
+        QCOMPARE(liveChanges.count(), 2);
+
+        await(live->moveEntryToTrash(created));
+        QTRY_COMPARE(watcher.builds, 3);
+        QTRY_COMPARE(trash->state().value()->size(), 1);
+        await(trash->restoreEntries(*trash->state().value()));
+        QTRY_COMPARE(watcher.builds, 4);
+        QTRY_COMPARE(live->state().value()->size(), 1);
+        await(moods->createMood(QStringLiteral("🙂"), QStringLiteral("Fine")));
+        QTRY_COMPARE(watcher.builds, 5);
+        QTRY_VERIFY(!watcher.state().isRefreshing());
+        QCOMPARE(watcher.state().value()->size(), 1);
+    }
+
+    void aFailedWriteMovesNoRevision()
+    {
+        TestEnvironment env;
+        const DiaryEntry entry = addEntryWithPhotos(env, QStringLiteral("kept"), 0);
+        auto live = env.container().read(diaryControllerProvider);
+        await(live->future());
+        auto revision = env.container().read(diaryRevisionProvider);
+        const quint64 before = revision->value();
+        refuseUpdatesOf(dbPath(env), entry.id);
+        QVERIFY(!awaitFailure(live->moveEntryToTrash(entry)).isEmpty());
+        QCOMPARE(revision->value(), before);
     }
 
     void aReloadFromAnotherListKeepsTheLastData()
