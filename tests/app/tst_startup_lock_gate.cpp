@@ -444,7 +444,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("writeFails");
         QTest::addColumn<QString>("nextStart");
         QTest::newRow("saved: locks the next start") << false << lockScreenIdentity;
-        // The holder passes through an error on its way back to the old value.
+        // The holder takes the old value back together with the failure.
         QTest::newRow("failed write") << true << QString();
     }
 
@@ -457,6 +457,8 @@ private Q_SLOTS:
             GatedWindow ui(env.container());
             QVERIFY(ui.show());
             QTRY_VERIFY(!ui.gate->isLocked());
+            // Without a passcode the gate does not wait for the session; the change below does.
+            await(env.container().read(startupUnlockSessionControllerProvider)->future());
             int hides = 0;
             EventCounter counter(QEvent::Hide, &hides);
             ui.probe->installEventFilter(&counter);
