@@ -20,24 +20,9 @@ bool isBlank(const std::optional<QString>& text)
 
 } // namespace
 
-AppStrings::AppStrings(const QLocale& locale)
-    : m_locale(resolveLocale(locale))
-    , m_chinese(m_locale.language() == QLocale::Chinese)
-{
-}
-
-QLocale AppStrings::resolveLocale(const std::optional<QLocale>& locale)
-{
-    // Only the language code decides; regions and scripts (zh_TW, zh_Hans_CN) all mean Chinese.
-    if (locale && QLocale::languageToCode(locale->language()) == u"zh") {
-        return QLocale(QLocale::Chinese);
-    }
-    return QLocale(QLocale::English);
-}
-
 QString AppStrings::failure(QStringView englishPrefix, QStringView chinesePrefix, const QString& errorText) const
 {
-    if (m_chinese) {
+    if (isChinese()) {
         return chinesePrefix % u'：' % errorText;
     }
     return englishPrefix % u": " % errorText;
@@ -47,12 +32,12 @@ QString AppStrings::failure(QStringView englishPrefix, QStringView chinesePrefix
 
 QString AppStrings::formatDateTime(const QDateTime& time) const
 {
-    return m_locale.toString(time, dateTimePattern);
+    return locale().toString(time, dateTimePattern);
 }
 
 QString AppStrings::formatDay(const QDateTime& time) const
 {
-    return m_locale.toString(time, dayPattern);
+    return locale().toString(time, dayPattern);
 }
 
 QString AppStrings::dateRangeLabel(const QDateTime& start, const QDateTime& end) const
@@ -68,7 +53,7 @@ QString AppStrings::dateRangeLabel(const QDateTime& start, const QDateTime& end)
 QString AppStrings::entryCountLabel(int count) const
 {
     const QString number = QString::number(count);
-    if (m_chinese) {
+    if (isChinese()) {
         return u"日记 " % number % u" 篇";
     }
     return number % (count == 1 ? u" entry" : u" entries");
@@ -77,7 +62,7 @@ QString AppStrings::entryCountLabel(int count) const
 QString AppStrings::matchedEntryCountLabel(int count) const
 {
     const QString number = QString::number(count);
-    if (m_chinese) {
+    if (isChinese()) {
         return u"匹配 " % number % u" 篇";
     }
     return number % u" matched";
@@ -86,7 +71,7 @@ QString AppStrings::matchedEntryCountLabel(int count) const
 QString AppStrings::selectedEntries(int count) const
 {
     const QString number = QString::number(count);
-    if (m_chinese) {
+    if (isChinese()) {
         return u"已选中 " % number % u" 篇";
     }
     return number % u" selected";
@@ -95,7 +80,7 @@ QString AppStrings::selectedEntries(int count) const
 QString AppStrings::restoredEntries(int count) const
 {
     const QString number = QString::number(count);
-    if (m_chinese) {
+    if (isChinese()) {
         return u"已恢复 " % number % u" 篇日记。";
     }
     return u"Restored " % number % (count == 1 ? u" entry." : u" entries.");
@@ -104,7 +89,7 @@ QString AppStrings::restoredEntries(int count) const
 QString AppStrings::trashCleared(int count) const
 {
     const QString number = QString::number(count);
-    if (m_chinese) {
+    if (isChinese()) {
         return u"已永久删除 " % number % u" 篇日记。";
     }
     return u"Permanently deleted " % number % (count == 1 ? u" entry." : u" entries.");
@@ -113,7 +98,7 @@ QString AppStrings::trashCleared(int count) const
 QString AppStrings::clearTrashConfirmMessage(int count) const
 {
     const QString number = QString::number(count);
-    if (m_chinese) {
+    if (isChinese()) {
         return u"这会永久删除 " % number % u" 篇日记及其图片、录音和视频文件，且无法恢复。";
     }
     return u"This permanently deletes " % number % (count == 1 ? u" entry" : u" entries") %
@@ -123,7 +108,7 @@ QString AppStrings::clearTrashConfirmMessage(int count) const
 QString AppStrings::importedImages(int count) const
 {
     const QString number = QString::number(count);
-    if (m_chinese) {
+    if (isChinese()) {
         return u"已导入 " % number % u" 张图片。";
     }
     return u"Imported " % number % u" image file(s).";
@@ -132,7 +117,7 @@ QString AppStrings::importedImages(int count) const
 QString AppStrings::migrationImported(int count) const
 {
     const QString number = QString::number(count);
-    if (m_chinese) {
+    if (isChinese()) {
         return u"已导入 " % number % u" 篇日记。";
     }
     return u"Imported " % number % u" entries.";
@@ -141,7 +126,7 @@ QString AppStrings::migrationImported(int count) const
 QString AppStrings::migrationExported(const QString& path, int count) const
 {
     const QString number = QString::number(count);
-    if (m_chinese) {
+    if (isChinese()) {
         return u"已导出 " % number % u" 篇日记到：" % path;
     }
     return u"Exported " % number % u" entries to: " % path;
@@ -151,7 +136,7 @@ QString AppStrings::migrationExported(const QString& path, int count) const
 
 QString AppStrings::entryExported(const QString& path) const
 {
-    if (m_chinese) {
+    if (isChinese()) {
         return u"日记已导出到：" % path;
     }
     return u"Entry exported to: " % path;
@@ -159,7 +144,7 @@ QString AppStrings::entryExported(const QString& path) const
 
 QString AppStrings::deleteEntryConfirmMessage(const QString& title) const
 {
-    if (m_chinese) {
+    if (isChinese()) {
         return u"你仍可以从垃圾桶恢复：" % title;
     }
     return u"You can restore it later from trash: " % title;
@@ -167,7 +152,7 @@ QString AppStrings::deleteEntryConfirmMessage(const QString& title) const
 
 QString AppStrings::entriesForDate(const QDateTime& day) const
 {
-    if (m_chinese) {
+    if (isChinese()) {
         return formatDay(day) % u" 的日记";
     }
     return u"Entries on " % formatDay(day);
@@ -179,7 +164,7 @@ QString AppStrings::entriesForRange(const QDateTime& start, const QDateTime& end
         return entriesForDate(start);
     }
     const QString range = dateRangeLabel(start, end);
-    if (m_chinese) {
+    if (isChinese()) {
         return range % u" 的日记";
     }
     return u"Entries from " % range;
@@ -187,7 +172,7 @@ QString AppStrings::entriesForRange(const QDateTime& start, const QDateTime& end
 
 QString AppStrings::noEntriesForDate(const QDateTime& day) const
 {
-    if (m_chinese) {
+    if (isChinese()) {
         return formatDay(day) % u" 还没有日记。";
     }
     return u"No diary entries on " % formatDay(day) % u" yet.";
@@ -199,7 +184,7 @@ QString AppStrings::noEntriesForRange(const QDateTime& start, const QDateTime& e
         return noEntriesForDate(start);
     }
     const QString range = dateRangeLabel(start, end);
-    if (m_chinese) {
+    if (isChinese()) {
         return range % u" 还没有日记。";
     }
     return u"No diary entries in " % range % u" yet.";
@@ -207,7 +192,7 @@ QString AppStrings::noEntriesForRange(const QDateTime& start, const QDateTime& e
 
 QString AppStrings::trashedAtLabel(const QDateTime& time) const
 {
-    if (m_chinese) {
+    if (isChinese()) {
         return u"删除时间：" % formatDateTime(time);
     }
     return u"Moved to trash: " % formatDateTime(time);
@@ -215,7 +200,7 @@ QString AppStrings::trashedAtLabel(const QDateTime& time) const
 
 QString AppStrings::aiAnalyzedAtLabel(const QDateTime& time) const
 {
-    if (m_chinese) {
+    if (isChinese()) {
         return u"上次分析：" % formatDateTime(time);
     }
     return u"Last analyzed: " % formatDateTime(time);
@@ -226,7 +211,7 @@ QString AppStrings::diaryAiRequestFailed(const std::optional<QString>& detail) c
     if (isBlank(detail)) {
         return pick(u"Diary AI request failed.", u"AI 分析请求失败。");
     }
-    if (m_chinese) {
+    if (isChinese()) {
         return u"AI 分析请求失败（" % *detail % u"）。";
     }
     return u"Diary AI request failed (" % *detail % u").";
@@ -237,7 +222,7 @@ QString AppStrings::locationLookupFailed(const std::optional<QString>& detail) c
     if (isBlank(detail)) {
         return pick(u"Could not get location", u"获取位置失败");
     }
-    if (m_chinese) {
+    if (isChinese()) {
         return u"获取位置失败：" % *detail;
     }
     return u"Could not get location: " % *detail;
@@ -282,7 +267,7 @@ QString AppStrings::mediaLabel(const DiaryMedia& media, const QString& fileName)
     switch (media.type) {
     case MediaType::image:
         // Photos have no length; a duration label on one is ignored.
-        if (m_chinese) {
+        if (isChinese()) {
             return u"图片：" % fileName;
         }
         return u"Image: " % fileName;
@@ -296,7 +281,7 @@ QString AppStrings::mediaLabel(const DiaryMedia& media, const QString& fileName)
     if (!isBlank(media.durationLabel)) {
         kind += u' ' % *media.durationLabel;
     }
-    if (m_chinese) {
+    if (isChinese()) {
         return kind % u'：' % fileName;
     }
     return kind % u": " % fileName;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/localization/app_language.h"
+#include "app/localization/localized_strings.h"
 #include "app/theme/theme_preset.h"
 
 #include <QDateTime>
@@ -23,18 +24,9 @@ enum class AppIconPreset;
 /// Failure texts (`...Failed(errorText)`) take the error's text form, which for the app's own
 /// errors is `AppException::toString()` ("Exception: " + message); callers pass that, not the
 /// bare message.
-class AppStrings final {
+class AppStrings final : public LocalizedStrings {
 public:
-    /// Strings for the language of the locale: Chinese for language code "zh", else English.
-    explicit AppStrings(const QLocale& locale);
-
-    /// "zh" when the locale's language code is "zh"; "en" for every other language and when
-    /// no locale is given.
-    static QLocale resolveLocale(const std::optional<QLocale>& locale);
-
-    /// The resolved locale ("en" or "zh") these strings were made for.
-    const QLocale& locale() const { return m_locale; }
-    bool isChinese() const { return m_chinese; }
+    using LocalizedStrings::LocalizedStrings;
 
     // Dates and times, formatted as given (no time-zone conversion), digits only.
     /// "yyyy-MM-dd HH:mm" (24-hour clock).
@@ -369,9 +361,5 @@ public:
     QString systemLanguage() const;
 
 private:
-    QString pick(QStringView english, QStringView chinese) const { return (m_chinese ? chinese : english).toString(); }
     QString failure(QStringView englishPrefix, QStringView chinesePrefix, const QString& errorText) const;
-
-    QLocale m_locale;
-    bool m_chinese = false;
 };
