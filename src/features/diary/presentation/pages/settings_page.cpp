@@ -330,7 +330,7 @@ bool SettingsSectionCard::eventFilter(QObject* watched, QEvent* event)
 SettingsPage::SettingsPage(ProviderContainer& container, QWidget* parent)
     : QWidget(parent)
     , m_container(container)
-    , m_passwordSettings(container.read(passwordSettingsControllerProvider))
+    , m_passcodeSettings(container.read(passwordSettingsControllerProvider))
 {
     setObjectName(QStringLiteral("settings-page"));
     auto* layout = new QVBoxLayout(this);
@@ -364,7 +364,7 @@ SettingsPage::SettingsPage(ProviderContainer& container, QWidget* parent)
     column->addStretch(1);
     m_shell->setChild(scroll);
 
-    connect(m_passwordSettings.get(), &AsyncStateHolderBase::changed, this, &SettingsPage::updatePasscodeSection);
+    connect(m_passcodeSettings.get(), &AsyncStateHolderBase::changed, this, &SettingsPage::updatePasscodeSection);
     updateTexts();
     updatePasscodeSection();
 }
@@ -418,13 +418,13 @@ void SettingsPage::buildPasscodeSection()
 
 bool SettingsPage::hasPasscode() const
 {
-    const std::optional<PasswordSettingsState> state = m_passwordSettings->state().dataOrNull();
+    const std::optional<PasswordSettingsState> state = m_passcodeSettings->state().dataOrNull();
     return state && state->hasPassword();
 }
 
 void SettingsPage::updatePasscodeSection()
 {
-    const AsyncValue<PasswordSettingsState>& state = m_passwordSettings->state();
+    const AsyncValue<PasswordSettingsState>& state = m_passcodeSettings->state();
     const bool passcode = hasPasscode();
     m_passcodeCard->setSummary(SettingsStrings(locale()).passwordStatus(passcode));
     m_passcodeLoading->setVisible(state.isLoading());
@@ -476,7 +476,7 @@ void SettingsPage::disablePasscode()
             return;
         }
         setDisablingPasscode(true);
-        continueOn(this, m_passwordSettings->disablePassword(), [this](QFuture<void> done) {
+        continueOn(this, m_passcodeSettings->disablePassword(), [this](QFuture<void> done) {
             setDisablingPasscode(false);
             try {
                 takeResult(done);
