@@ -11,6 +11,7 @@
 #include "core/storage/storage_worker.h"
 #include "features/diary/data/diary_repository.h"
 #include "features/diary/data/local/diary_database.h"
+#include "features/diary/presentation/localization/entry_export_strings.h"
 #include "features/diary/services/export_service.h"
 #include "features/diary/services/migration_service.h"
 
@@ -221,8 +222,10 @@ int exportEntry(const ParsedCommand& command)
     const auto exporter = context.exporter();
     const QString id = command.positional[0];
     const QString folder = QDir(command.positional[1]).absolutePath();
-    const AppStrings strings(QLocale(language == u"chinese" ? QStringLiteral("zh") : QStringLiteral("en")));
-    const DiaryExportResult result = context.run([repository, exporter, id, folder, strings] {
+    const DiaryExportLabels labels =
+        EntryExportStrings(QLocale(language == u"chinese" ? QStringLiteral("zh") : QStringLiteral("en")))
+            .exportLabels();
+    const DiaryExportResult result = context.run([repository, exporter, id, folder, labels] {
         QList<DiaryEntry> entries = repository->listEntries();
         entries.append(repository->listTrashedEntries());
         const auto found =
@@ -230,7 +233,7 @@ int exportEntry(const ParsedCommand& command)
         if (found == entries.cend()) {
             throw AppException(QStringLiteral("No entry with the id ") + id);
         }
-        return exporter->exportEntry(folder, *found, strings);
+        return exporter->exportEntry(folder, *found, labels);
     });
     printOut(result.directoryPath + u'\n');
     return 0;

@@ -1,7 +1,7 @@
 #include "app/localization/app_locale.h"
 
 #include "app/localization/app_language_storage.h"
-#include "app/localization/app_strings.h"
+#include "app/localization/localized_strings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,7 +51,7 @@ std::optional<QLocale> AppLocale::forcedLocale() const
 QLocale AppLocale::effectiveLocale() const
 {
     const std::optional<QLocale> forced = forcedLocale();
-    return AppStrings::resolveLocale(forced ? forced : m_systemLocale());
+    return LocalizedStrings::resolveLocale(forced ? forced : m_systemLocale());
 }
 
 void AppLocale::scheduleAnnouncement()
@@ -76,7 +76,7 @@ void AppLocale::announce()
 
 void AppLocale::applyToolkitTexts()
 {
-    const bool chinese = AppStrings(effectiveLocale()).isChinese();
+    const bool chinese = LocalizedStrings(effectiveLocale()).isChinese();
     if (chinese == m_translatorInstalled) {
         return;
     }

@@ -34,7 +34,7 @@ public:
     /// The language setting in effect (system while loading or after a failed load).
     AppLanguage language() const;
     std::optional<QLocale> forcedLocale() const;
-    /// "en" or "zh": the forced locale, or else the system's, resolved by AppStrings.
+    /// "en" or "zh": the forced locale, or else the system's, resolved by LocalizedStrings.
     QLocale effectiveLocale() const;
 
     /// Installs Qt's own Chinese texts for standard controls (dialog buttons, pickers, context

@@ -1,6 +1,5 @@
 #include "features/diary/services/export_service.h"
 
-#include "app/localization/app_strings.h"
 #include "core/errors/app_exception.h"
 #include "core/storage/file_copy.h"
 #include "features/diary/services/export_file_names.h"
@@ -16,10 +15,32 @@ const Provider<DiaryExportService> diaryExportServiceProvider("diaryExportServic
 
 namespace {
 
-QString displayTitle(const DiaryEntry& entry, const AppStrings& strings)
+QString displayTitle(const DiaryEntry& entry, const DiaryExportLabels& labels)
 {
     const QString title = entry.title.trimmed();
-    return title.isEmpty() ? strings.untitledEntry() : title;
+    return title.isEmpty() ? labels.untitledEntry : title;
+}
+
+QString moodName(const DiaryMood& mood, const DiaryExportLabels& labels)
+{
+    const QString label = mood.label.trimmed();
+    return label.isEmpty() ? labels.defaultMoodLabels.value(mood.id, mood.id) : label;
+}
+
+QString createdTime(const DiaryEntry& entry, const DiaryExportLabels& labels)
+{
+    return labels.locale.toString(entry.createdAt, labels.dateTimeFormat);
+}
+
+/// "Audio 00:12: clip.m4a"; only audio and video files are linked with a label.
+QString mediaLinkLabel(const ExportedMediaFile& file, const DiaryExportLabels& labels)
+{
+    QString kind = file.media.type == MediaType::video ? labels.videoKind : labels.audioKind;
+    const std::optional<QString>& duration = file.media.durationLabel;
+    if (duration && !duration->trimmed().isEmpty()) {
+        kind += u' ' + *duration;
+    }
+    return kind + labels.mediaSeparator + file.fileName;
 }
 
 /// Lines joined the way both texts are written: every line ends with a line feed.
@@ -71,16 +92,16 @@ void writeText(const QString& path, const QString& text)
 
 } // namespace
 
-QString DiaryExportService::buildDirectoryName(const DiaryEntry& entry, const AppStrings& strings)
+QString DiaryExportService::buildDirectoryName(const DiaryEntry& entry, const DiaryExportLabels& labels)
 {
-    QString name = exportNames::sanitizeFileName(displayTitle(entry, strings)).replace(u' ', u'_');
+    QString name = exportNames::sanitizeFileName(displayTitle(entry, labels)).replace(u' ', u'_');
     if (name.isEmpty()) {
         name = QStringLiteral("entry");
     }
     if (name.size() > 48) {
         name.truncate(48);
     }
-    return strings.formatDay(entry.createdAt) + u'_' + name;
+    return labels.locale.toString(entry.createdAt, labels.dayFormat) + u'_' + name;
 }
 
 QList<ExportedMediaFile> DiaryExportService::copyMediaFiles(const QString& exportFolder, const QList<DiaryMedia>& media)
@@ -106,51 +127,51 @@ QList<ExportedMediaFile> DiaryExportService::copyMediaFiles(const QString& expor
     return copied;
 }
 
-QString DiaryExportService::buildMarkdown(const DiaryEntry& entry, const AppStrings& s,
+QString DiaryExportService::buildMarkdown(const DiaryEntry& entry, const DiaryExportLabels& labels,
                                           const QList<ExportedMediaFile>& media)
 {
     TextBuilder text;
-    text.line(QStringLiteral("# ") + displayTitle(entry, s));
+    text.line(QStringLiteral("# ") + displayTitle(entry, labels));
     text.line();
-    text.line(QStringLiteral("- ") + s.createdAtLabel() + QStringLiteral(": ") + s.formatDateTime(entry.createdAt));
-    text.line(QStringLiteral("- ") + s.mood() + QStringLiteral(": ") + entry.mood.emoji + u' ' +
-              s.moodLabel(entry.mood));
+    text.line(QStringLiteral("- ") + labels.createdAt + QStringLiteral(": ") + createdTime(entry, labels));
+    text.line(QStringLiteral("- ") + labels.mood + QStringLiteral(": ") + entry.mood.emoji + u' ' +
+              moodName(entry.mood, labels));
     const std::optional<QString> location = nonBlank(entry.location);
-    text.line(QStringLiteral("- ") + s.locationLabel() + QStringLiteral(": ") + location.value_or(s.notProvided()));
-    text.line(QStringLiteral("- ") + s.tagsLabel() + QStringLiteral(": ") +
-              (entry.tags.isEmpty() ? s.noTagsValue() : entry.tags.join(QStringLiteral(", "))));
+    text.line(QStringLiteral("- ") + labels.location + QStringLiteral(": ") + location.value_or(labels.notProvided));
+    text.line(QStringLiteral("- ") + labels.tags + QStringLiteral(": ") +
+              (entry.tags.isEmpty() ? labels.noTags : entry.tags.join(QStringLiteral(", "))));
     text.line();
-    text.line(QStringLiteral("## ") + s.contentSectionTitle());
+    text.line(QStringLiteral("## ") + labels.content);
     text.line();
     const QString content = entry.content.trimmed();
-    text.line(content.isEmpty() ? s.emptyContentValue() : content);
+    text.line(content.isEmpty() ? labels.emptyContent : content);
 
     if (entry.aiAnalysis && !entry.aiAnalysis->isEmpty()) {
         const DiaryEntryAiAnalysis& ai = *entry.aiAnalysis;
         text.line();
         text.line();
-        text.line(QStringLiteral("## ") + s.diaryAiToolsTitle());
+        text.line(QStringLiteral("## ") + labels.aiTools);
         text.line();
         if (const auto overview = nonBlank(ai.overviewText)) {
-            text.line(QStringLiteral("### ") + s.aiSummaryLabel());
+            text.line(QStringLiteral("### ") + labels.aiSummary);
             text.line();
             text.line(*overview);
             text.line();
         }
         if (!ai.suggestedTags.isEmpty()) {
-            text.line(QStringLiteral("### ") + s.aiSuggestedTagsLabel());
+            text.line(QStringLiteral("### ") + labels.aiSuggestedTags);
             text.line();
             text.line(ai.suggestedTags.join(QStringLiteral(", ")));
             text.line();
         }
         if (const auto support = nonBlank(ai.emotionalSupportText)) {
-            text.line(QStringLiteral("### ") + s.emotionalCompanionSectionTitle());
+            text.line(QStringLiteral("### ") + labels.emotionalCompanion);
             text.line();
             text.line(*support);
             text.line();
         }
         if (const auto tips = nonBlank(ai.questionSuggestionText)) {
-            text.line(QStringLiteral("### ") + s.problemSuggestionSectionTitle());
+            text.line(QStringLiteral("### ") + labels.problemSuggestion);
             text.line();
             text.line(*tips);
         }
@@ -169,54 +190,53 @@ QString DiaryExportService::buildMarkdown(const DiaryEntry& entry, const AppStri
             text.line(itemLine(file));
         }
     };
-    section(MediaType::image, s.imagesSectionTitle(), [](const ExportedMediaFile& file) -> QString {
+    section(MediaType::image, labels.images, [](const ExportedMediaFile& file) -> QString {
         return QStringLiteral("![") + file.fileName + QStringLiteral("](") + file.relativePath + u')';
     });
-    const auto link = [&s](const ExportedMediaFile& file) -> QString {
-        return QStringLiteral("- [") + s.mediaLabel(file.media, file.fileName) + QStringLiteral("](") +
-               file.relativePath + u')';
+    const auto link = [&labels](const ExportedMediaFile& file) -> QString {
+        return QStringLiteral("- [") + mediaLinkLabel(file, labels) + QStringLiteral("](") + file.relativePath + u')';
     };
-    section(MediaType::audio, s.audioSectionTitle(), link);
-    section(MediaType::video, s.videoSectionTitle(), link);
+    section(MediaType::audio, labels.audio, link);
+    section(MediaType::video, labels.video, link);
     return text.finish();
 }
 
-QString DiaryExportService::buildPlainText(const DiaryEntry& entry, const AppStrings& s,
+QString DiaryExportService::buildPlainText(const DiaryEntry& entry, const DiaryExportLabels& labels,
                                            const QList<ExportedMediaFile>& media)
 {
     TextBuilder text;
-    text.line(displayTitle(entry, s));
+    text.line(displayTitle(entry, labels));
     text.line();
-    text.line(s.createdAtLabel() + QStringLiteral(": ") + s.formatDateTime(entry.createdAt));
-    text.line(s.mood() + QStringLiteral(": ") + entry.mood.emoji + u' ' + s.moodLabel(entry.mood));
-    text.line(s.locationLabel() + QStringLiteral(": ") + nonBlank(entry.location).value_or(s.notProvided()));
-    text.line(s.tagsLabel() + QStringLiteral(": ") +
-              (entry.tags.isEmpty() ? s.noTagsValue() : entry.tags.join(QStringLiteral(", "))));
+    text.line(labels.createdAt + QStringLiteral(": ") + createdTime(entry, labels));
+    text.line(labels.mood + QStringLiteral(": ") + entry.mood.emoji + u' ' + moodName(entry.mood, labels));
+    text.line(labels.location + QStringLiteral(": ") + nonBlank(entry.location).value_or(labels.notProvided));
+    text.line(labels.tags + QStringLiteral(": ") +
+              (entry.tags.isEmpty() ? labels.noTags : entry.tags.join(QStringLiteral(", "))));
     text.line();
-    text.line(s.contentSectionTitle() + u':');
+    text.line(labels.content + u':');
     const QString content = entry.content.trimmed();
-    text.line(content.isEmpty() ? s.emptyContentValue() : content);
+    text.line(content.isEmpty() ? labels.emptyContent : content);
 
     if (entry.aiAnalysis && !entry.aiAnalysis->isEmpty()) {
         const DiaryEntryAiAnalysis& ai = *entry.aiAnalysis;
         text.line();
-        text.line(s.diaryAiToolsTitle() + u':');
+        text.line(labels.aiTools + u':');
         if (const auto overview = nonBlank(ai.overviewText)) {
-            text.line(s.aiSummaryLabel() + u':');
+            text.line(labels.aiSummary + u':');
             text.line(*overview);
             text.line();
         }
         if (!ai.suggestedTags.isEmpty()) {
-            text.line(s.aiSuggestedTagsLabel() + QStringLiteral(": ") + ai.suggestedTags.join(QStringLiteral(", ")));
+            text.line(labels.aiSuggestedTags + QStringLiteral(": ") + ai.suggestedTags.join(QStringLiteral(", ")));
             text.line();
         }
         if (const auto support = nonBlank(ai.emotionalSupportText)) {
-            text.line(s.emotionalCompanionSectionTitle() + u':');
+            text.line(labels.emotionalCompanion + u':');
             text.line(*support);
             text.line();
         }
         if (const auto tips = nonBlank(ai.questionSuggestionText)) {
-            text.line(s.problemSuggestionSectionTitle() + u':');
+            text.line(labels.problemSuggestion + u':');
             text.line(*tips);
         }
     }
@@ -233,21 +253,21 @@ QString DiaryExportService::buildPlainText(const DiaryEntry& entry, const AppStr
             text.line(QStringLiteral("- ") + file.relativePath);
         }
     };
-    section(MediaType::image, s.imagesSectionTitle());
-    section(MediaType::audio, s.audioSectionTitle());
-    section(MediaType::video, s.videoSectionTitle());
+    section(MediaType::image, labels.images);
+    section(MediaType::audio, labels.audio);
+    section(MediaType::video, labels.video);
     return text.finish();
 }
 
 DiaryExportResult DiaryExportService::exportEntry(const QString& targetFolder, const DiaryEntry& entry,
-                                                  const AppStrings& strings) const
+                                                  const DiaryExportLabels& labels) const
 {
     if (!QDir().mkpath(targetFolder)) {
         throw AppException(QStringLiteral("Cannot create directory, path = '%1'").arg(targetFolder));
     }
-    const QString folder = exportNames::createUniqueDirectory(targetFolder, buildDirectoryName(entry, strings));
+    const QString folder = exportNames::createUniqueDirectory(targetFolder, buildDirectoryName(entry, labels));
     const QList<ExportedMediaFile> media = copyMediaFiles(folder, entry.media);
-    writeText(QDir(folder).filePath(QStringLiteral("entry.md")), buildMarkdown(entry, strings, media));
-    writeText(QDir(folder).filePath(QStringLiteral("entry.txt")), buildPlainText(entry, strings, media));
+    writeText(QDir(folder).filePath(QStringLiteral("entry.md")), buildMarkdown(entry, labels, media));
+    writeText(QDir(folder).filePath(QStringLiteral("entry.txt")), buildPlainText(entry, labels, media));
     return DiaryExportResult{folder};
 }

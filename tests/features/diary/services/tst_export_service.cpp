@@ -1,4 +1,5 @@
-#include "app/localization/app_strings.h"
+#include "features/diary/presentation/localization/diary_record_strings.h"
+#include "features/diary/presentation/localization/entry_export_strings.h"
 #include "features/diary/services/export_file_names.h"
 #include "features/diary/services/export_service.h"
 #include "support/test_support.h"
@@ -11,8 +12,40 @@ using namespace testing;
 
 namespace {
 
-const AppStrings english{QLocale(QStringLiteral("en"))};
-const AppStrings chinese{QLocale(QStringLiteral("zh"))};
+// The labels the app exports with, so the expected texts are those of a real export.
+const DiaryExportLabels english = EntryExportStrings(QLocale(QStringLiteral("en"))).exportLabels();
+const DiaryExportLabels chinese = EntryExportStrings(QLocale(QStringLiteral("zh"))).exportLabels();
+
+/// Labels that name themselves, to see each one written where it belongs.
+DiaryExportLabels namedLabels()
+{
+    return DiaryExportLabels{
+        .locale = QLocale(QLocale::English),
+        .dayFormat = QStringLiteral("dd.MM.yyyy"),
+        .dateTimeFormat = QStringLiteral("HH:mm dd.MM."),
+        .untitledEntry = QStringLiteral("<untitled>"),
+        .createdAt = QStringLiteral("<createdAt>"),
+        .mood = QStringLiteral("<mood>"),
+        .location = QStringLiteral("<location>"),
+        .notProvided = QStringLiteral("<notProvided>"),
+        .tags = QStringLiteral("<tags>"),
+        .noTags = QStringLiteral("<noTags>"),
+        .content = QStringLiteral("<content>"),
+        .emptyContent = QStringLiteral("<emptyContent>"),
+        .aiTools = QStringLiteral("<aiTools>"),
+        .aiSummary = QStringLiteral("<aiSummary>"),
+        .aiSuggestedTags = QStringLiteral("<aiSuggestedTags>"),
+        .emotionalCompanion = QStringLiteral("<emotionalCompanion>"),
+        .problemSuggestion = QStringLiteral("<problemSuggestion>"),
+        .images = QStringLiteral("<images>"),
+        .audio = QStringLiteral("<audio>"),
+        .video = QStringLiteral("<video>"),
+        .defaultMoodLabels = {{QStringLiteral("calm"), QStringLiteral("<calm>")}},
+        .audioKind = QStringLiteral("<audioKind>"),
+        .videoKind = QStringLiteral("<videoKind>"),
+        .mediaSeparator = QStringLiteral("<sep>"),
+    };
+}
 
 DiaryEntry baseEntry()
 {
@@ -151,6 +184,135 @@ private Q_SLOTS:
                                                                                         "AI 日记助手:\n"
                                                                                         "推荐标签: 海"));
         QCOMPARE(DiaryExportService::buildDirectoryName(entry, chinese), QStringLiteral("2024-05-01_无标题日记"));
+    }
+
+    void everyLabelIsWrittenWhereItBelongs()
+    {
+        DiaryEntry entry = baseEntry();
+        entry.title = QString();
+        entry.content = QString();
+        DiaryEntryAiAnalysis ai;
+        ai.overviewText = QStringLiteral("O");
+        ai.suggestedTags = {QStringLiteral("t")};
+        ai.emotionalSupportText = QStringLiteral("E");
+        ai.questionSuggestionText = QStringLiteral("Q");
+        entry.aiAnalysis = ai;
+        const QList<ExportedMediaFile> media{
+            {DiaryMedia{QStringLiteral("1"), MediaType::image, QStringLiteral("/p.jpg"), std::nullopt, std::nullopt},
+             QStringLiteral("p.jpg"), QStringLiteral("media/images/p.jpg")},
+            {DiaryMedia{QStringLiteral("2"), MediaType::audio, QStringLiteral("/a.m4a"), QStringLiteral("00:12"),
+                        std::nullopt},
+             QStringLiteral("a.m4a"), QStringLiteral("media/audio/a.m4a")},
+            {DiaryMedia{QStringLiteral("3"), MediaType::video, QStringLiteral("/v.mp4"), std::nullopt, std::nullopt},
+             QStringLiteral("v.mp4"), QStringLiteral("media/video/v.mp4")}};
+        const DiaryExportLabels labels = namedLabels();
+        QCOMPARE(DiaryExportService::buildMarkdown(entry, labels, media),
+                 QStringLiteral("# <untitled>\n\n"
+                                "- <createdAt>: 08:30 01.05.\n"
+                                "- <mood>: 😌 <calm>\n"
+                                "- <location>: <notProvided>\n"
+                                "- <tags>: <noTags>\n\n"
+                                "## <content>\n\n"
+                                "<emptyContent>\n\n\n"
+                                "## <aiTools>\n\n"
+                                "### <aiSummary>\n\nO\n\n"
+                                "### <aiSuggestedTags>\n\nt\n\n"
+                                "### <emotionalCompanion>\n\nE\n\n"
+                                "### <problemSuggestion>\n\nQ\n\n\n"
+                                "## <images>\n\n"
+                                "![p.jpg](media/images/p.jpg)\n\n\n"
+                                "## <audio>\n\n"
+                                "- [<audioKind> 00:12<sep>a.m4a](media/audio/a.m4a)\n\n\n"
+                                "## <video>\n\n"
+                                "- [<videoKind><sep>v.mp4](media/video/v.mp4)"));
+        QCOMPARE(DiaryExportService::buildPlainText(entry, labels, media),
+                 QStringLiteral("<untitled>\n\n"
+                                "<createdAt>: 08:30 01.05.\n"
+                                "<mood>: 😌 <calm>\n"
+                                "<location>: <notProvided>\n"
+                                "<tags>: <noTags>\n\n"
+                                "<content>:\n"
+                                "<emptyContent>\n\n"
+                                "<aiTools>:\n"
+                                "<aiSummary>:\nO\n\n"
+                                "<aiSuggestedTags>: t\n\n"
+                                "<emotionalCompanion>:\nE\n\n"
+                                "<problemSuggestion>:\nQ\n\n\n"
+                                "<images>:\n"
+                                "- media/images/p.jpg\n\n\n"
+                                "<audio>:\n"
+                                "- media/audio/a.m4a\n\n\n"
+                                "<video>:\n"
+                                "- media/video/v.mp4"));
+        QCOMPARE(DiaryExportService::buildDirectoryName(entry, labels), QStringLiteral("01.05.2024_untitled"));
+    }
+
+    // The export names moods and attachments as the screens do.
+    void moodsReadAsOnTheScreens_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("label");
+        for (bool chinese : {false, true}) {
+            const char* language = chinese ? "zh" : "en";
+            for (const DiaryMood& mood : DiaryMood::defaults()) {
+                QTest::addRow("%s/%s", language, qPrintable(mood.id)) << chinese << mood.id << QString();
+            }
+            QTest::addRow("%s/built-in, own label", language)
+                << chinese << QStringLiteral("calm") << QStringLiteral(" Chill ");
+            QTest::addRow("%s/built-in, blank label", language)
+                << chinese << QStringLiteral("sad") << QStringLiteral("  ");
+            QTest::addRow("%s/custom", language) << chinese << QStringLiteral("m-7") << QStringLiteral("充满希望");
+            QTest::addRow("%s/custom, no label", language) << chinese << QStringLiteral("m-7") << QString();
+            QTest::addRow("%s/id differs in case", language) << chinese << QStringLiteral("Happy") << QString();
+        }
+    }
+
+    void moodsReadAsOnTheScreens()
+    {
+        QFETCH(bool, chinese);
+        QFETCH(QString, id);
+        QFETCH(QString, label);
+        DiaryEntry entry = baseEntry();
+        entry.mood = DiaryMood{id, QStringLiteral("🙂"), label, false, 0};
+        const DiaryExportLabels& labels = chinese ? ::chinese : english;
+        const QString name = DiaryRecordStrings(labels.locale).moodLabel(entry.mood);
+        QVERIFY(DiaryExportService::buildPlainText(entry, labels, {})
+                    .contains(u'\n' + labels.mood + QStringLiteral(": 🙂 ") + name + u'\n'));
+    }
+
+    void mediaLinksReadAsOnTheScreens_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<std::optional<QString>>("duration");
+        for (bool chinese : {false, true}) {
+            const char* language = chinese ? "zh" : "en";
+            for (MediaType type : {MediaType::audio, MediaType::video}) {
+                const char* kind = type == MediaType::audio ? "audio" : "video";
+                QTest::addRow("%s/%s", language, kind) << chinese << int(type) << std::optional<QString>();
+                QTest::addRow("%s/%s 00:12", language, kind)
+                    << chinese << int(type) << std::optional(QStringLiteral("00:12"));
+                QTest::addRow("%s/%s, blank duration", language, kind)
+                    << chinese << int(type) << std::optional(QStringLiteral(" "));
+                QTest::addRow("%s/%s, padded duration", language, kind)
+                    << chinese << int(type) << std::optional(QStringLiteral(" 1:05 "));
+            }
+        }
+    }
+
+    void mediaLinksReadAsOnTheScreens()
+    {
+        QFETCH(bool, chinese);
+        QFETCH(int, type);
+        QFETCH(std::optional<QString>, duration);
+        const DiaryMedia item{QStringLiteral("m"), static_cast<MediaType>(type), QStringLiteral("/c.bin"), duration,
+                              std::nullopt};
+        const QList<ExportedMediaFile> media{{item, QStringLiteral("c.bin"), QStringLiteral("media/x/c.bin")}};
+        const DiaryExportLabels& labels = chinese ? ::chinese : english;
+        const QString name = DiaryRecordStrings(labels.locale).mediaLabel(item, QStringLiteral("c.bin"));
+        QVERIFY(DiaryExportService::buildMarkdown(baseEntry(), labels, media)
+                    .endsWith(QStringLiteral("\n- [") + name + QStringLiteral("](media/x/c.bin)")));
     }
 
     void directoryNames_data()

@@ -1,6 +1,6 @@
 #include "features/diary/presentation/pages/camera_capture_page.h"
 
-#include "app/localization/app_strings.h"
+#include "features/diary/presentation/localization/camera_strings.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -35,7 +35,7 @@ void CameraCapturePage::changeEvent(QEvent* event)
 
 void CameraCapturePage::updateTexts()
 {
-    const AppStrings strings(locale());
+    const CameraStrings strings(locale());
     const QString mode = m_initialMode == CameraCaptureMode::video ? strings.recordVideo() : strings.takePhoto();
     m_caption->setText(strings.cameraCapture() + u"\n" + mode);
 }

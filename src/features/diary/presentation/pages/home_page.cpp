@@ -8,6 +8,8 @@
 #include "app/theme/diary_theme.h"
 #include "app/theme/themed_shell_background.h"
 #include "features/diary/application/diary_controller.h"
+#include "features/diary/presentation/localization/diary_record_strings.h"
+#include "features/diary/presentation/localization/home_strings.h"
 #include "features/diary/presentation/views/diary_shell.h"
 
 #include <QAbstractButton>
@@ -103,7 +105,8 @@ protected:
         const int titleHeight = QFontMetrics(titleFont).height();
         const int textWidth = width() - 2 * padding;
         const AppStrings strings(locale());
-        const QString title = m_entry.title.trimmed().isEmpty() ? strings.untitledEntry() : m_entry.title;
+        const QString title =
+            m_entry.title.trimmed().isEmpty() ? DiaryRecordStrings(locale()).untitledEntry() : m_entry.title;
         painter.setFont(titleFont);
         painter.setPen(theme.text.titleMedium.color);
         painter.drawText(QRect(padding, padding, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
@@ -304,7 +307,7 @@ void HomePage::updateTexts()
     m_newEntry->setText(strings.newEntry());
     m_newEntry->setAccessibleName(strings.newEntry());
     m_newEntry->updateGeometry();
-    m_empty->setText(strings.noEntriesYet());
+    m_empty->setText(HomeStrings(locale()).noEntriesYet());
     if (m_entries->state().hasError()) {
         m_error->setText(strings.failedToLoadEntries(m_entries->state().error()->toString()));
     }

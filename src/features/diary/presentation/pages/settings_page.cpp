@@ -8,6 +8,8 @@
 #include "app/themed_snackbar.h"
 #include "app/ui_kit.h"
 #include "core/state/future_utils.h"
+#include "features/diary/presentation/localization/passcode_strings.h"
+#include "features/diary/presentation/localization/settings_strings.h"
 #include "features/diary/presentation/views/diary_shell.h"
 #include "features/diary/presentation/views/passcode_dialog.h"
 #include "features/diary/services/password_settings.h"
@@ -328,7 +330,7 @@ bool SettingsSectionCard::eventFilter(QObject* watched, QEvent* event)
 SettingsPage::SettingsPage(ProviderContainer& container, QWidget* parent)
     : QWidget(parent)
     , m_container(container)
-    , m_passwordSettings(container.read(passwordSettingsControllerProvider))
+    , m_passcodeSettings(container.read(passwordSettingsControllerProvider))
 {
     setObjectName(QStringLiteral("settings-page"));
     auto* layout = new QVBoxLayout(this);
@@ -362,7 +364,7 @@ SettingsPage::SettingsPage(ProviderContainer& container, QWidget* parent)
     column->addStretch(1);
     m_shell->setChild(scroll);
 
-    connect(m_passwordSettings.get(), &AsyncStateHolderBase::changed, this, &SettingsPage::updatePasscodeSection);
+    connect(m_passcodeSettings.get(), &AsyncStateHolderBase::changed, this, &SettingsPage::updatePasscodeSection);
     updateTexts();
     updatePasscodeSection();
 }
@@ -416,20 +418,19 @@ void SettingsPage::buildPasscodeSection()
 
 bool SettingsPage::hasPasscode() const
 {
-    const std::optional<PasswordSettingsState> state = m_passwordSettings->state().dataOrNull();
+    const std::optional<PasswordSettingsState> state = m_passcodeSettings->state().dataOrNull();
     return state && state->hasPassword();
 }
 
 void SettingsPage::updatePasscodeSection()
 {
-    const AppStrings strings(locale());
-    const AsyncValue<PasswordSettingsState>& state = m_passwordSettings->state();
+    const AsyncValue<PasswordSettingsState>& state = m_passcodeSettings->state();
     const bool passcode = hasPasscode();
-    m_passcodeCard->setSummary(strings.passwordStatus(passcode));
+    m_passcodeCard->setSummary(SettingsStrings(locale()).passwordStatus(passcode));
     m_passcodeLoading->setVisible(state.isLoading());
     m_passcodeError->setVisible(state.hasError());
     if (state.hasError()) {
-        m_passcodeError->setText(strings.passwordInitializationFailed(state.error()->toString()));
+        m_passcodeError->setText(AppStrings(locale()).passwordInitializationFailed(state.error()->toString()));
     }
     m_passcodeControls->setVisible(state.hasData());
     m_setPasscode->setVisible(!passcode);
@@ -448,7 +449,7 @@ void SettingsPage::openPasscodeDialog()
             // Dismissed without an answer.
         }
         if (saved) {
-            const AppStrings strings(locale());
+            const SettingsStrings strings(locale());
             showAppSnackBar(this, isChange ? strings.passcodeUpdated() : strings.passcodeSaved(),
                             AppSnackBarTone::success);
         }
@@ -460,10 +461,10 @@ void SettingsPage::disablePasscode()
     if (m_disablingPasscode) {
         return;
     }
-    const AppStrings strings(locale());
+    const SettingsStrings strings(locale());
     QFuture<bool> confirmed =
         showKitConfirmationDialog(m_container, this, strings.disablePasscodeTitle(), strings.disablePasscodeMessage(),
-                                  strings.disablePasscode(), strings.cancelAction());
+                                  strings.disablePasscode(), AppStrings(locale()).cancelAction());
     continueOn(this, confirmed, [this](QFuture<bool> answer) {
         bool confirmed = false;
         try {
@@ -475,17 +476,17 @@ void SettingsPage::disablePasscode()
             return;
         }
         setDisablingPasscode(true);
-        continueOn(this, m_passwordSettings->disablePassword(), [this](QFuture<void> done) {
+        continueOn(this, m_passcodeSettings->disablePassword(), [this](QFuture<void> done) {
             setDisablingPasscode(false);
-            const AppStrings strings(locale());
             try {
                 takeResult(done);
             } catch (const AppException& error) {
-                showAppSnackBar(this, strings.passcodeSaveFailed(error.toString()), AppSnackBarTone::error);
+                showAppSnackBar(this, AppStrings(locale()).passcodeSaveFailed(error.toString()),
+                                AppSnackBarTone::error);
                 return;
             }
             m_container.read(startupUnlockSessionControllerProvider)->keepUnlocked();
-            showAppSnackBar(this, strings.passcodeDisabled(), AppSnackBarTone::success);
+            showAppSnackBar(this, SettingsStrings(locale()).passcodeDisabled(), AppSnackBarTone::success);
         });
     });
 }
@@ -502,13 +503,14 @@ void SettingsPage::setDisablingPasscode(bool busy)
 
 void SettingsPage::updateTexts()
 {
-    const AppStrings strings(locale());
-    m_shell->setTitle(strings.settingsTitle());
+    const SettingsStrings strings(locale());
+    const PasscodeStrings passcode(locale());
+    m_shell->setTitle(AppStrings(locale()).settingsTitle());
     m_passcodeCard->setTitle(strings.passwordSettingsTitle());
     m_passcodeCard->setHint(strings.passwordSettingsHint());
     m_passcodeHint->setText(strings.passwordSettingsHint());
-    m_setPasscode->setLabel(strings.setPasscodeAction());
-    m_changePasscode->setLabel(strings.changePasscodeAction());
+    m_setPasscode->setLabel(passcode.setPasscodeAction());
+    m_changePasscode->setLabel(passcode.changePasscodeAction());
     m_disablePasscode->setLabel(strings.disablePasscode());
 }
 

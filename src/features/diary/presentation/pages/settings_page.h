@@ -104,7 +104,7 @@ private:
 /// scrolling column, at most 980 wide and centred, of section cards. It owns no data: every control calls an operation
 /// of a state holder and reports the outcome as a toast.
 ///
-/// For now it holds the password section: whether a startup passcode is on, the button that
+/// For now it holds the passcode section: whether a startup passcode is on, the button that
 /// sets ("settings-set-passcode-button") or changes ("settings-change-passcode-button") it in
 /// the passcode dialog, and, with a passcode, the button that turns it off
 /// ("settings-disable-passcode-button") after a confirmation.
@@ -139,7 +139,7 @@ private:
     void updateTexts();
 
     ProviderContainer& m_container;
-    std::shared_ptr<PasswordSettingsController> m_passwordSettings;
+    std::shared_ptr<PasswordSettingsController> m_passcodeSettings;
     DiaryShell* m_shell = nullptr;
     QWidget* m_content = nullptr;
 

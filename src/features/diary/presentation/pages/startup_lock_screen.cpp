@@ -6,6 +6,7 @@
 #include "app/theme/diary_theme.h"
 #include "app/ui_kit.h"
 #include "core/state/future_utils.h"
+#include "features/diary/presentation/localization/passcode_strings.h"
 #include "features/diary/presentation/views/passcode_fields.h"
 #include "features/diary/services/password_settings.h"
 
@@ -108,23 +109,21 @@ void StartupLockScreen::unlock()
     if (m_busy) {
         return;
     }
-    const AppStrings strings(locale());
     const QString passcode = m_field->text();
     if (!isValidPassword(passcode)) {
-        m_error->setError(strings.passcodeCannotBeEmpty());
+        m_error->setError(PasscodeStrings(locale()).passcodeCannotBeEmpty());
         return;
     }
     setBusy(true);
     continueOn(this, m_session->unlock(passcode), [this](QFuture<bool> done) {
         setBusy(false);
-        const AppStrings strings(locale());
         try {
             if (!takeResult(done)) {
-                m_error->setError(strings.unlockFailed());
+                m_error->setError(PasscodeStrings(locale()).unlockFailed());
             }
             // Unlocked: the gate takes this screen away.
         } catch (const AppException& error) {
-            m_error->setError(strings.passwordInitializationFailed(error.toString()));
+            m_error->setError(AppStrings(locale()).passwordInitializationFailed(error.toString()));
         }
     });
 }
@@ -137,7 +136,7 @@ void StartupLockScreen::setBusy(bool busy)
 
 void StartupLockScreen::updateTexts()
 {
-    const AppStrings strings(locale());
+    const PasscodeStrings strings(locale());
     m_title->setText(strings.unlockAppTitle());
     m_hint->setText(strings.unlockAppHint());
     m_field->setPlaceholderText(strings.passcodeHint());

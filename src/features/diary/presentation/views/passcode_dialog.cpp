@@ -4,6 +4,7 @@
 #include "app/modal_dialogs.h"
 #include "app/theme/diary_style.h"
 #include "core/state/future_utils.h"
+#include "features/diary/presentation/localization/passcode_strings.h"
 #include "features/diary/presentation/views/passcode_fields.h"
 #include "features/diary/services/password_settings.h"
 
@@ -18,7 +19,7 @@ PasscodeDialog::PasscodeDialog(ProviderContainer& container, bool isChange, QWid
 {
     setObjectName(QStringLiteral("passcode-dialog"));
     card()->setObjectName(QStringLiteral("passcode-dialog-card"));
-    const AppStrings strings(locale());
+    const PasscodeStrings strings(locale());
     const QString title = isChange ? strings.changePasscodeAction() : strings.setPasscodeAction();
     setWindowTitle(title);
 
@@ -54,7 +55,7 @@ PasscodeDialog::PasscodeDialog(ProviderContainer& container, bool isChange, QWid
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     actions->addStretch(1);
-    m_cancel = new KitActionButton(strings.cancelAction(), KitActionButtonVariant::plain, card());
+    m_cancel = new KitActionButton(AppStrings(locale()).cancelAction(), KitActionButtonVariant::plain, card());
     m_cancel->setObjectName(QStringLiteral("settings-passcode-dialog-cancel"));
     m_cancel->setOnPressed([this] { reject(); });
     actions->addWidget(m_cancel);
@@ -79,7 +80,7 @@ PasswordDialogField* PasscodeDialog::addField(const QString& objectName, const Q
 {
     auto* field = new PasswordDialogField(card());
     field->setObjectName(objectName);
-    field->setPlaceholderText(label + u" · " + AppStrings(locale()).passcodeHint());
+    field->setPlaceholderText(label + u" · " + PasscodeStrings(locale()).passcodeHint());
     connect(field, &QLineEdit::textChanged, this, &PasscodeDialog::clearErrorIfNeeded);
     return field;
 }
@@ -99,7 +100,7 @@ void PasscodeDialog::submit()
     if (m_busy) {
         return;
     }
-    const AppStrings strings(locale());
+    const PasscodeStrings strings(locale());
     // Taken exactly as typed: spaces around a passcode are part of it.
     const QString current = m_current ? m_current->text() : QString();
     const QString passcode = m_new->text();
@@ -119,16 +120,15 @@ void PasscodeDialog::submit()
     QFuture<void> saved =
         m_isChange ? controller->changePassword(current, passcode) : controller->setPassword(passcode);
     continueOn(this, saved, [this](QFuture<void> done) {
-        const AppStrings strings(locale());
         try {
             takeResult(done);
         } catch (const PasswordSettingsException&) {
             setBusy(false);
-            m_error->setError(strings.currentPasscodeIncorrect());
+            m_error->setError(PasscodeStrings(locale()).currentPasscodeIncorrect());
             return;
         } catch (const AppException& error) {
             setBusy(false);
-            m_error->setError(strings.passcodeSaveFailed(error.toString()));
+            m_error->setError(AppStrings(locale()).passcodeSaveFailed(error.toString()));
             return;
         }
         // Whoever just set the passcode is not locked out of the running app; it takes effect at
