@@ -1,6 +1,7 @@
 #include "app/app_icon_storage.h"
 
 #include "app/app_icon_image.h"
+#include "core/json/json.h"
 #include "core/platform/documents_folder.h"
 #include "core/storage/data_root.h"
 #include "core/storage/file_bytes.h"

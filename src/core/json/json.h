@@ -3,6 +3,10 @@
 // Every JSON text the system reads or writes goes through this module. It uses nlohmann's
 // ordered_json so that members keep the order in which they were inserted (stored files and
 // request bodies have a fixed member order) and so that non-ASCII text is written as it is.
+// Headers that only name the type include "core/json/json_fwd.h"; this header brings the whole
+// library and belongs in source files.
+
+#include "core/json/json_fwd.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -10,8 +14,6 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
-
-using Json = nlohmann::ordered_json;
 
 namespace json {
 

@@ -1,6 +1,7 @@
 #include "core/storage/settings_file.h"
 
 #include "core/errors/app_exception.h"
+#include "core/json/json.h"
 #include "core/storage/file_bytes.h"
 
 #include <QFile>

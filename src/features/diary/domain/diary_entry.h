@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/json_fwd.h"
 #include "core/state/optional_patch.h"
 
 #include <QDateTime>
@@ -7,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 enum class MediaType { image, audio, video };
@@ -70,9 +70,9 @@ struct DiaryEntryAiAnalysis {
 
     /// Object with the keys overview_text, suggested_tags, emotional_support_text,
     /// question_suggestion_text and analyzed_at, in this order; absent values are null.
-    nlohmann::ordered_json toJson() const;
+    Json toJson() const;
     /// Reads both snake-case and camel-case keys, snake case first.
-    static DiaryEntryAiAnalysis fromJson(const nlohmann::ordered_json& map);
+    static DiaryEntryAiAnalysis fromJson(const Json& map);
 
     bool operator==(const DiaryEntryAiAnalysis&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "features/diary/services/diary_ai_settings.h"
 
+#include "core/json/json.h"
 #include "core/platform/data_protection.h"
 #include "core/platform/documents_folder.h"
 #include "core/state/future_utils.h"

@@ -1,5 +1,6 @@
 #include "features/diary/services/diary_list_settings.h"
 
+#include "core/json/json.h"
 #include "core/platform/documents_folder.h"
 #include "core/storage/data_root.h"
 #include "core/storage/settings_file.h"

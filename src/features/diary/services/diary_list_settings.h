@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/state/provider_container.h"
 #include "core/storage/settings_controller.h"
 

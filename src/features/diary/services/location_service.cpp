@@ -1,5 +1,6 @@
 #include "features/diary/services/location_service.h"
 
+#include "core/json/json.h"
 #include "core/state/future_utils.h"
 
 #include <QNetworkAccessManager>

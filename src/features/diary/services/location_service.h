@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/errors/app_exception.h"
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/platform/position_source.h"
 #include "core/state/provider_container.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/json_fwd.h"
 #include "core/state/provider_container.h"
 #include "features/diary/domain/diary_entry.h"
 
@@ -8,7 +9,6 @@
 
 #include <functional>
 #include <memory>
-#include <nlohmann/json_fwd.hpp>
 
 class Clock;
 class DiaryDatabase;
@@ -101,7 +101,6 @@ private:
 
 /// An entry as the manifest writes it; each attachment's path goes under pathKey
 /// ("relative_path" in a package, "path" in the command line's listing).
-nlohmann::ordered_json migrationEntryJson(const DiaryEntry& entry, const QList<QPair<DiaryMedia, QString>>& media,
-                                          const char* pathKey);
+Json migrationEntryJson(const DiaryEntry& entry, const QList<QPair<DiaryMedia, QString>>& media, const char* pathKey);
 
 extern const Provider<DiaryMigrationService> diaryMigrationServiceProvider;

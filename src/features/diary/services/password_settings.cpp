@@ -1,5 +1,6 @@
 #include "features/diary/services/password_settings.h"
 
+#include "core/json/json.h"
 #include "core/platform/documents_folder.h"
 #include "core/state/future_utils.h"
 #include "core/storage/data_root.h"

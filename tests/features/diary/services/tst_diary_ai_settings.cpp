@@ -1,3 +1,4 @@
+#include "core/json/json.h"
 #include "core/platform/data_protection.h"
 #include "core/storage/storage_worker.h"
 #include "features/diary/services/diary_ai_settings.h"

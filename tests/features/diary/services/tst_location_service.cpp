@@ -1,3 +1,4 @@
+#include "core/json/json.h"
 #include "core/platform/position_source.h"
 #include "features/diary/services/location_service.h"
 #include "support/fake_position_source.h"
