@@ -6,19 +6,17 @@
 #include "core/platform/documents_folder.h"
 #include "core/storage/data_root.h"
 #include "core/storage/storage_worker.h"
+#include "features/diary/data/local/database_log.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
 #include <QUuid>
-
-Q_LOGGING_CATEGORY(lcDatabase, "quenlow.database", QtWarningMsg)
 
 const Provider<DiaryDatabase> diaryDatabaseProvider(
     "diaryDatabaseProvider",
