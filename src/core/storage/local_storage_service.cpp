@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/platform/documents_folder.h"
 #include "core/storage/data_root.h"
+#include "core/storage/storage_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,6 +102,7 @@ QString LocalStorageService::copyIntoFolder(const QString& sourcePath, const QSt
     const QString target = QDir(folder).filePath(newUuid() + lowerCaseExtension(sourcePath));
     QFile source(sourcePath);
     if (!source.copy(target)) {
+        qCWarning(lcStorage).noquote() << "Cannot copy" << sourcePath << "to" << target << "-" << source.errorString();
         throw AppException(
             QStringLiteral("Cannot copy file to '%1', path = '%2' (%3)").arg(target, sourcePath, source.errorString()));
     }
@@ -122,6 +124,7 @@ QString LocalStorageService::saveImageBytesToAppStorage(const QByteArray& bytes)
     const QString target = QDir(imagesDirectory()).filePath(newUuid() + QStringLiteral(".jpg"));
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qCWarning(lcStorage).noquote() << "Cannot write" << target << "-" << file.errorString();
         throw AppException(QStringLiteral("Cannot write file, path = '%1' (%2)").arg(target, file.errorString()));
     }
     return target;
@@ -155,6 +158,7 @@ void LocalStorageService::deleteFile(const QString& path)
 {
     QFile file(path);
     if (file.exists() && !file.remove()) {
+        qCWarning(lcStorage).noquote() << "Cannot delete" << path << "-" << file.errorString();
         throw AppException(QStringLiteral("Cannot delete file, path = '%1' (%2)").arg(path, file.errorString()));
     }
 }

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/json/json.h"
 #include "core/storage/file_bytes.h"
+#include "core/storage/storage_log.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -14,13 +15,24 @@ std::optional<Json> read(const QString& path)
     if (!QFile::exists(path)) {
         return std::nullopt;
     }
-    const QByteArray bytes = fileBytes::read(path);
+    QByteArray bytes;
+    try {
+        bytes = fileBytes::read(path);
+    } catch (const AppException& error) {
+        qCWarning(lcStorage).noquote() << "Cannot read a settings file:" << error.message();
+        throw;
+    }
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
+        qCWarning(lcStorage).noquote() << "A settings file is not UTF-8:" << path;
         throw AppException(QStringLiteral("Invalid UTF-8 in file, path = '%1'").arg(path));
     }
-    return json::parse(text);
+    std::optional<Json> value = json::parse(text);
+    if (!value) {
+        qCDebug(lcStorage).noquote() << "Not valid JSON, read as missing:" << path;
+    }
+    return value;
 }
 
 Json readMap(const QString& path)
@@ -34,7 +46,13 @@ Json readMap(const QString& path)
 
 void write(const QString& path, const Json& object)
 {
-    fileBytes::write(path, json::dumpPretty(object));
+    try {
+        fileBytes::write(path, json::dumpPretty(object));
+    } catch (const AppException& error) {
+        qCWarning(lcStorage).noquote() << "Cannot write a settings file:" << error.message();
+        throw;
+    }
+    qCDebug(lcStorage).noquote() << "Wrote" << path;
 }
 
 void writeMap(const QString& path, const Json& map)
@@ -53,6 +71,7 @@ void remove(const QString& path)
         return;
     }
     if (!file.remove()) {
+        qCWarning(lcStorage).noquote() << "Cannot delete a settings file:" << path << "-" << file.errorString();
         throw AppException(QStringLiteral("Cannot delete file, path = '%1' (%2)").arg(path, file.errorString()));
     }
 }

@@ -1,5 +1,7 @@
 #include "core/storage/storage_worker.h"
 
+#include "core/storage/storage_log.h"
+
 #include <QThread>
 
 const Provider<StorageWorker> storageWorkerProvider("storageWorkerProvider", [](ProviderContainer&) {
@@ -36,7 +38,8 @@ void StorageWorker::post(std::function<void()> job)
         try {
             job();
         } catch (...) {
-            // Nobody waits for a posted job; its failure has no one to reach.
+            // Nobody waits for a posted job; the log is the only place its failure can go.
+            qCWarning(lcStorage).noquote() << "A posted job failed:" << AppException::current().message();
         }
     });
 }

@@ -2,8 +2,11 @@
 
 #include "core/platform/clock.h"
 #include "core/storage/local_storage_service.h"
+#include "core/storage/storage_log.h"
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/data/local/diary_media_files.h"
+
+#include <algorithm>
 
 const Provider<DiaryRepository>
     diaryRepositoryProvider("diaryRepositoryProvider",
@@ -121,10 +124,19 @@ DiaryEntry SqlDiaryRepository::moveEntryFiles(const DiaryEntry& entry, bool toTr
         saveEntry(changed);
     } catch (...) {
         const AppException error = AppException::current();
+        const bool anyMoved =
+            std::any_of(moves.cbegin(), moves.cend(), [](const MediaFileMove& move) { return move.from != move.to; });
         try {
             files.revertMoves(moves);
+            if (anyMoved) {
+                qCWarning(lcStorage).noquote()
+                    << "Entry" << entry.id << "was not saved; its media files went back where they were";
+            }
         } catch (...) {
-            // The write's failure is the one to report.
+            // The write's failure is the one to report; the log keeps both.
+            qCWarning(lcStorage).noquote()
+                << "Entry" << entry.id
+                << "was not saved, and moving its media files back failed:" << AppException::current().message();
         }
         throw error;
     }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -421,6 +422,21 @@ private Q_SLOTS:
         }));
         QVERIFY(db.listEntries().isEmpty());
         QVERIFY(db.listTagLibrary().isEmpty());
+    }
+
+    void aFailedStatementIsLoggedWithItsErrorButNoValue()
+    {
+        TestEnvironment env;
+        DiaryDatabase db(env.documents(), env.clockPtr());
+        DiaryEntry entry = makeEntry(QStringLiteral("e"), at(1));
+        entry.title = QStringLiteral("Dear Diary 42");
+        db.insertEntry(entry);
+        // Anchored at both ends: the statement's placeholders leave no room for a value.
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral(R"(^Failed: INSERT INTO diary_entries \([a-z_, ]+\) )"
+                                                               R"(VALUES \([?, ]+\) - )"
+                                                               R"(UNIQUE constraint failed: diary_entries\.id$)")));
+        QVERIFY_THROWS_EXCEPTION(AppException, db.insertEntry(entry));
     }
 
     void deletingAnEntryDeletesItsMediaRows()

@@ -189,12 +189,16 @@ public:
     bool initialized = false;
     int transactionDepth = 0;
 
-    [[noreturn]] static void fail(const QSqlError& error)
+    /// Logs what failed (a statement, or opening the file) and throws the error as an
+    /// AppException. A statement's text names tables and columns only: values are always bound,
+    /// never part of it.
+    [[noreturn]] static void fail(const QSqlError& error, const QString& what)
     {
         QString message = error.databaseText();
         if (message.isEmpty()) {
             message = error.text();
         }
+        qCWarning(lcDatabase).noquote() << "Failed:" << what.simplified().left(200) << "-" << message;
         throw AppException(message);
     }
 
@@ -214,15 +218,17 @@ public:
             const QSqlError error = db.lastError();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName);
-            fail(error);
+            fail(error, QStringLiteral("opening ") + file);
         }
         open = true;
         try {
             exec(QStringLiteral("PRAGMA foreign_keys = ON;"));
             const int version = scalar(QStringLiteral("PRAGMA user_version;")).toInt();
+            qCDebug(lcDatabase).noquote() << "Opened" << file << "at schema version" << version;
             if (version < schemaVersion) {
                 // A new file (version 0) is created and an older one upgraded by the same
                 // idempotent sequence; the version is written with it.
+                qCDebug(lcDatabase) << "Upgrading the schema from version" << version << "to" << schemaVersion;
                 runInitializationSequence(true);
             }
         } catch (...) {
@@ -350,7 +356,7 @@ public:
         QSqlQuery query(db);
         query.setForwardOnly(true);
         if (!query.prepare(sql)) {
-            fail(query.lastError());
+            fail(query.lastError(), sql);
         }
         return query;
     }
@@ -371,7 +377,7 @@ public:
     static void execPrepared(QSqlQuery& query)
     {
         if (!query.exec()) {
-            fail(query.lastError());
+            fail(query.lastError(), query.lastQuery());
         }
     }
 
@@ -387,7 +393,7 @@ public:
     {
         QSqlQuery query(db);
         if (!query.exec(sql)) {
-            fail(query.lastError());
+            fail(query.lastError(), sql);
         }
     }
 
@@ -413,7 +419,7 @@ public:
             return;
         }
         if (!db.transaction()) {
-            fail(db.lastError());
+            fail(db.lastError(), QStringLiteral("BEGIN"));
         }
         transactionDepth = 1;
         try {
@@ -427,7 +433,7 @@ public:
         if (!db.commit()) {
             const QSqlError error = db.lastError();
             db.rollback();
-            fail(error);
+            fail(error, QStringLiteral("COMMIT"));
         }
     }
 
@@ -554,6 +560,7 @@ public:
         QSqlDatabase::removeDatabase(connectionName);
         open = false;
         transactionDepth = 0;
+        qCDebug(lcDatabase) << "Closed the database";
     }
 };
 

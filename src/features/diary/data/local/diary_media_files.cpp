@@ -2,10 +2,12 @@
 
 #include "core/errors/app_exception.h"
 #include "core/storage/local_storage_service.h"
+#include "core/storage/storage_log.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 DiaryMediaFiles::DiaryMediaFiles(LocalStorageService& storage)
@@ -60,11 +62,19 @@ QList<MediaFileMove> DiaryMediaFiles::moveAll(const QList<DiaryMedia>& media, bo
         }
     } catch (...) {
         const AppException error = AppException::current();
+        QString undone = QStringLiteral("no file had moved yet");
+        if (std::any_of(moves.cbegin(), moves.cend(), [](const MediaFileMove& move) { return move.from != move.to; })) {
+            undone = QStringLiteral("the files moved before it went back");
+        }
         try {
             revertMoves(moves);
         } catch (...) {
-            // The move's own failure is what the caller needs to hear about.
+            // The move's own failure is what the caller needs to hear about; the log keeps both.
+            undone =
+                QStringLiteral("moving back the files moved before it failed: ") + AppException::current().message();
         }
+        qCWarning(lcStorage).noquote() << "Moving media files" << (toTrash ? "to the trash" : "out of the trash")
+                                       << "failed:" << error.message() << "-" << undone;
         throw error;
     }
     return moves;

@@ -96,6 +96,9 @@ private Q_SLOTS:
         // A plain file where the trash's video folder belongs: the second move cannot happen.
         writeFile(QDir(storage.trashDirectory()).filePath(QStringLiteral("video")), "in the way");
 
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^Moving media files to the trash failed: Cannot create "
+                                                               "directory.* - the files moved before it went back$")));
         QVERIFY_THROWS_EXCEPTION(AppException,
                                  service.moveToTrash({media(QStringLiteral("1"), MediaType::image, photo),
                                                       media(QStringLiteral("2"), MediaType::video, video)}));
