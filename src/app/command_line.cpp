@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "app/command_line_log.h"
 #include "app/localization/app_strings.h"
 #include "core/errors/app_exception.h"
 #include "core/json/json.h"
@@ -262,7 +263,10 @@ bool wantsCommandLine(int argc, char* argv[])
     return argv[1][0] != '-' || argv[1][1] == '-' || argv[1][1] == 'h';
 }
 
-std::optional<int> runCommandLine(const QStringList& arguments)
+namespace {
+
+/// The command's exit code, or nothing when the window should start.
+std::optional<int> runCommand(const QStringList& arguments)
 {
     if (arguments.size() < 2) {
         return std::nullopt;
@@ -344,4 +348,16 @@ std::optional<int> runCommandLine(const QStringList& arguments)
         printError(error.toString() + u'\n');
         return exitFailure;
     }
+}
+
+} // namespace
+
+std::optional<int> runCommandLine(const QStringList& arguments)
+{
+    const std::optional<int> exitCode = runCommand(arguments);
+    if (exitCode) {
+        // Only the command's name: its other arguments may name an entry or a folder.
+        qCDebug(lcCli).noquote() << "Command" << arguments.value(1) << "ended with exit code" << *exitCode;
+    }
+    return exitCode;
 }

@@ -1,6 +1,7 @@
 #include "core/platform/data_protection.h"
 
 #include "core/errors/app_exception.h"
+#include "core/platform/keyring_log.h"
 #include "core/state/future_utils.h"
 
 #include <QPromise>
@@ -48,6 +49,7 @@ QFuture<QByteArray> WindowsDataProtection::protect(const QByteArray& plain)
     DATA_BLOB input{DWORD(plain.size()), reinterpret_cast<BYTE*>(const_cast<char*>(plain.constData()))};
     DATA_BLOB output{};
     if (!CryptProtectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output)) {
+        qCWarning(lcKeyring) << "DPAPI could not protect the data, error" << GetLastError();
         return QtFuture::makeExceptionalFuture<QByteArray>(
             AppException(QStringLiteral("Could not protect the data (error %1)").arg(GetLastError())));
     }
@@ -62,6 +64,7 @@ QFuture<std::optional<QByteArray>> WindowsDataProtection::unprotect(const QByteA
                     reinterpret_cast<BYTE*>(const_cast<char*>(protectedBytes.constData()))};
     DATA_BLOB output{};
     if (!CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output)) {
+        qCDebug(lcKeyring) << "DPAPI could not unprotect the data, error" << GetLastError();
         return readyFuture(std::optional<QByteArray>());
     }
     std::optional<QByteArray> result =
@@ -320,15 +323,24 @@ QFuture<std::optional<QByteArray>> SodiumDataProtection::Shared::findKey(const s
                       found = takeResult(answer);
                   } catch (...) {
                       // No keyring answered: the key, if there is one, is in the key file.
+                      qCDebug(lcKeyring).noquote()
+                          << "Reading the keyring failed:" << AppException::current().message();
                   }
                   if (isMasterKey(found)) {
+                      qCDebug(lcKeyring) << "Master key found in the keyring";
                       return ready(std::move(found));
                   }
-                  return file->read().onFailed([] { return Found(); });
+                  qCDebug(lcKeyring) << "Looking for the master key in the key file";
+                  return file->read().onFailed([] {
+                      qCWarning(lcKeyring).noquote()
+                          << "Cannot read the key file:" << AppException::current().message();
+                      return Found();
+                  });
               })
         .unwrap()
         .then(QtFuture::Launch::Sync, [self](Found found) {
             if (!isMasterKey(found)) {
+                qCDebug(lcKeyring) << "No master key found";
                 return Found();
             }
             std::lock_guard lock(self->mutex);
@@ -361,14 +373,19 @@ QFuture<QByteArray> SodiumDataProtection::Shared::findOrCreateKey(const std::sha
                   }
                   QByteArray fresh(masterKeySize, Qt::Uninitialized);
                   randombytes_buf(fresh.data(), size_t(fresh.size()));
+                  qCDebug(lcKeyring) << "Creating a new master key";
                   return self->keyring->write(fresh)
                       .then(QtFuture::Launch::Sync,
                             [self, fresh](QFuture<void> stored) -> QFuture<QByteArray> {
                                 try {
                                     takeResult(stored);
+                                    qCDebug(lcKeyring) << "The new master key is kept in the keyring";
                                     return ready(fresh);
                                 } catch (...) {
                                     // No keyring keeps it: fall back to the user's key file.
+                                    qCDebug(lcKeyring).noquote()
+                                        << "The keyring did not keep the new master key, so the key file does:"
+                                        << AppException::current().message();
                                 }
                                 return self->keyFile->write(fresh).then(QtFuture::Launch::Sync,
                                                                         [fresh] { return fresh; });
@@ -383,6 +400,8 @@ QFuture<QByteArray> SodiumDataProtection::Shared::findOrCreateKey(const std::sha
                 key = takeResult(done);
             } catch (...) {
                 failure = std::current_exception();
+                qCWarning(lcKeyring).noquote()
+                    << "No master key could be found or kept:" << AppException::current().message();
             }
             std::vector<std::shared_ptr<QPromise<QByteArray>>> waiting;
             {
@@ -415,11 +434,18 @@ QFuture<std::optional<QByteArray>> SodiumDataProtection::unprotect(const QByteAr
 {
     using Opened = std::optional<QByteArray>;
     if (!hasSealedForm(protectedBytes)) {
+        qCDebug(lcKeyring) << "The bytes are not in the protected form";
         return ready(Opened());
     }
     return Shared::findKey(m_shared)
         .then(QtFuture::Launch::Sync,
-              [protectedBytes](const Opened& key) { return key ? open(protectedBytes, *key) : Opened(); })
+              [protectedBytes](const Opened& key) {
+                  Opened opened = key ? open(protectedBytes, *key) : Opened();
+                  if (key && !opened) {
+                      qCDebug(lcKeyring) << "The master key does not open the protected bytes";
+                  }
+                  return opened;
+              })
         .onFailed([] { return Opened(); });
 }
 

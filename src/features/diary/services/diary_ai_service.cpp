@@ -2,7 +2,9 @@
 
 #include "core/json/json.h"
 #include "core/state/future_utils.h"
+#include "features/diary/services/diary_ai_log.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -208,16 +210,20 @@ QFuture<DiaryAiResult> DiaryAiService::analyzeEntry(const DiaryEntry& entry, boo
                           const std::optional<QString> requestUrl = resolveRequestUrl(config.normalizedBaseUrl());
                           const QString model = config.normalizedModel();
                           if (!apiKey) {
+                              qCDebug(lcAi) << "Not sent: there is no key";
                               return ready(DiaryAiResult::failed(DiaryAiFailure::apiKeyMissing));
                           }
                           if (!requestUrl || model.isEmpty()) {
+                              qCDebug(lcAi) << "Not sent: no endpoint or no model";
                               return ready(DiaryAiResult::failed(DiaryAiFailure::configurationInvalid));
                           }
                           if (isInputEmpty(entry)) {
+                              qCDebug(lcAi) << "Not sent: the entry is empty";
                               return ready(DiaryAiResult::failed(DiaryAiFailure::insufficientInput));
                           }
                           const std::optional<QUrl> url = usableRequestUrl(*requestUrl);
                           if (!url) {
+                              qCDebug(lcAi) << "Not sent: the endpoint is no usable http or https URL";
                               return ready(DiaryAiResult::failed(DiaryAiFailure::configurationInvalid));
                           }
                           const QByteArray body =
@@ -264,6 +270,11 @@ QFuture<DiaryAiResult> DiaryAiService::send(const QUrl& url, const QString& apiK
 
     auto promise = std::make_shared<QPromise<DiaryAiResult>>();
     promise->start();
+    // Only the host: the path or query of some endpoints carries a key.
+    const QString host = url.host();
+    qCDebug(lcAi).noquote() << "Request to" << host << "started";
+    QElapsedTimer elapsed;
+    elapsed.start();
     QNetworkReply* reply = m_network->post(request, body);
     auto timedOut = std::make_shared<bool>(false);
     // The limit covers the whole exchange, not only the silence between two packets.
@@ -273,9 +284,17 @@ QFuture<DiaryAiResult> DiaryAiService::send(const QUrl& url, const QString& apiK
         *timedOut = true;
         reply->abort();
     });
-    connect(reply, &QNetworkReply::finished, this, [reply, promise, timedOut] {
+    connect(reply, &QNetworkReply::finished, this, [reply, promise, timedOut, host, elapsed] {
         reply->deleteLater();
-        promise->addResult(resultOfReply(*reply, *timedOut));
+        const DiaryAiResult result = resultOfReply(*reply, *timedOut);
+        const char* outcome = result.isSuccess                                    ? "an analysis"
+                              : result.failure == DiaryAiFailure::invalidResponse ? "an unusable answer"
+                                                                                  : "a failed request";
+        qCDebug(lcAi).noquote().nospace()
+            << "Request to " << host << " ended after " << elapsed.elapsed() << " ms with " << outcome
+            << " (HTTP status " << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() << ", "
+            << reply->error() << (*timedOut ? ", timed out)" : ")");
+        promise->addResult(result);
         promise->finish();
     });
     limit->start(m_timeLimit);

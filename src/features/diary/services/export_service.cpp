@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/storage/file_copy.h"
 #include "features/diary/services/export_file_names.h"
+#include "features/diary/services/export_log.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -263,11 +264,23 @@ DiaryExportResult DiaryExportService::exportEntry(const QString& targetFolder, c
                                                   const DiaryExportLabels& labels) const
 {
     if (!QDir().mkpath(targetFolder)) {
+        qCWarning(lcExport).noquote() << "Cannot create" << targetFolder;
         throw AppException(QStringLiteral("Cannot create directory, path = '%1'").arg(targetFolder));
     }
-    const QString folder = exportNames::createUniqueDirectory(targetFolder, buildDirectoryName(entry, labels));
-    const QList<ExportedMediaFile> media = copyMediaFiles(folder, entry.media);
-    writeText(QDir(folder).filePath(QStringLiteral("entry.md")), buildMarkdown(entry, labels, media));
-    writeText(QDir(folder).filePath(QStringLiteral("entry.txt")), buildPlainText(entry, labels, media));
-    return DiaryExportResult{folder};
+    const QString name = buildDirectoryName(entry, labels);
+    qCDebug(lcExport).noquote() << "Exporting entry" << entry.id << "with" << entry.media.size() << "media files into"
+                                << targetFolder;
+    try {
+        const QString folder = exportNames::createUniqueDirectory(targetFolder, name);
+        const QList<ExportedMediaFile> media = copyMediaFiles(folder, entry.media);
+        writeText(QDir(folder).filePath(QStringLiteral("entry.md")), buildMarkdown(entry, labels, media));
+        writeText(QDir(folder).filePath(QStringLiteral("entry.txt")), buildPlainText(entry, labels, media));
+        qCDebug(lcExport).noquote() << "Exported entry" << entry.id << "with" << media.size() << "media files";
+        return DiaryExportResult{folder};
+    } catch (const AppException& error) {
+        // The entry's folder is named after its title, which never goes into the log.
+        qCWarning(lcExport).noquote() << "Exporting entry" << entry.id << "failed:"
+                                      << QString(error.message()).replace(name, QStringLiteral("<entry folder>"));
+        throw;
+    }
 }

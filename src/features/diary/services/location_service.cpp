@@ -2,7 +2,9 @@
 
 #include "core/json/json.h"
 #include "core/state/future_utils.h"
+#include "features/diary/services/location_log.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -60,6 +62,25 @@ void awaitOutcome(QObject* owner, Start start, Handler handler)
 }
 
 const QByteArray userAgent = QByteArrayLiteral("quenlow/0.1 (location lookup)");
+
+/// How a lookup ended, for the log; never the place or the position.
+const char* outcomeName(const LocationLookupResult& result)
+{
+    if (result.isSuccess) {
+        return "a text (a place or the coordinates)";
+    }
+    switch (result.failure.value_or(LocationLookupFailure::positionUnavailable)) {
+    case LocationLookupFailure::serviceDisabled:
+        return "the location service switched off";
+    case LocationLookupFailure::permissionDenied:
+        return "permission denied";
+    case LocationLookupFailure::permissionDeniedForever:
+        return "permission denied for good";
+    case LocationLookupFailure::positionUnavailable:
+        break;
+    }
+    return "no position";
+}
 
 } // namespace
 
@@ -204,6 +225,8 @@ void LocationService::readCurrentPosition(const std::shared_ptr<Lookup>& lookup)
             }
             // A time-out falls back to the last known position without a word; any other
             // failure is reported only if nothing is known either.
+            qCDebug(lcLocation) << (current.timedOut ? "No current position in time" : "No current position")
+                                << "- trying the last known one";
             readLastKnownPosition(lookup, current.timedOut ? std::nullopt : current.error);
         });
 }
@@ -240,6 +263,7 @@ void LocationService::finish(const std::shared_ptr<Lookup>& lookup, const Locati
         return;
     }
     lookup->finished = true;
+    qCDebug(lcLocation) << "Lookup ended with" << outcomeName(result);
     lookup->promise.addResult(result);
     lookup->promise.finish();
 }
@@ -257,6 +281,11 @@ QFuture<std::optional<QString>> LocationService::reverseGeocode(GeoPosition posi
     // The transfer time-out only restarts on every received byte; the deadline below bounds the
     // whole exchange, body included.
     request.setTransferTimeout(timeLimitMs);
+    // The host only: the query holds the position.
+    const QString host = request.url().host();
+    qCDebug(lcLocation).noquote() << "Geocoding request to" << host << "started";
+    QElapsedTimer elapsed;
+    elapsed.start();
     QNetworkReply* reply = m_network->get(request);
 
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();
@@ -266,13 +295,16 @@ QFuture<std::optional<QString>> LocationService::reverseGeocode(GeoPosition posi
     connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
     deadline->start(timeLimitMs);
 
-    connect(reply, &QNetworkReply::finished, this, [reply, promise, locale] {
+    connect(reply, &QNetworkReply::finished, this, [reply, promise, locale, host, elapsed] {
         reply->deleteLater();
         std::optional<QString> text;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() == QNetworkReply::NoError && status < 400) {
             text = placeTextFromAnswer(reply->readAll(), locale);
         }
+        qCDebug(lcLocation).noquote().nospace()
+            << "Geocoding request to " << host << " ended after " << elapsed.elapsed() << " ms with "
+            << (text ? "a place text" : "nothing") << " (HTTP status " << status << ", " << reply->error() << ")";
         promise->addResult(text);
         promise->finish();
     });

@@ -10,6 +10,7 @@
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/data/local/diary_media_files.h"
 #include "features/diary/services/export_file_names.h"
+#include "features/diary/services/migration_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -232,7 +233,11 @@ bool renamePath(const QString& from, const QString& to)
 void removeTree(const QString& path)
 {
     if (!path.isEmpty() && QFileInfo::exists(path)) {
-        QDir(path).removeRecursively();
+        if (QDir(path).removeRecursively()) {
+            qCDebug(lcMigration).noquote() << "Removed" << path;
+        } else {
+            qCWarning(lcMigration).noquote() << "Could not remove" << path << "completely";
+        }
     }
 }
 
@@ -296,6 +301,11 @@ MigrationExportResult DiaryMigrationService::exportPackage(const QList<DiaryEntr
             progress(state);
         }
     };
+    qCDebug(lcMigration).noquote() << QStringLiteral("Exporting %1 entries with %2 media files (%3 bytes) to %4")
+                                          .arg(entries.size())
+                                          .arg(state.filesTotal)
+                                          .arg(state.bytesTotal)
+                                          .arg(packagePath);
     report();
 
     QSet<QString> usedPaths;
@@ -320,10 +330,15 @@ MigrationExportResult DiaryMigrationService::exportPackage(const QList<DiaryEntr
                 createdFolders.insert(folder);
             }
             const qint64 before = state.bytesDone;
-            copyFileContents(media.path, package.filePath(relativePath), [&](qint64 copied) {
-                state.bytesDone = before + copied;
-                report();
-            });
+            try {
+                copyFileContents(media.path, package.filePath(relativePath), [&](qint64 copied) {
+                    state.bytesDone = before + copied;
+                    report();
+                });
+            } catch (const AppException& error) {
+                qCWarning(lcMigration).noquote() << "Export failed copying a media file:" << error.message();
+                throw;
+            }
             usedPaths.insert(relativePath);
             ++state.filesDone;
             report();
@@ -334,6 +349,7 @@ MigrationExportResult DiaryMigrationService::exportPackage(const QList<DiaryEntr
     }
 
     state.stage = MigrationProgress::Stage::writingData;
+    qCDebug(lcMigration) << "Copied" << state.filesDone << "media files; writing the manifest";
     report();
     Json tags = Json::array();
     for (const QString& tag : tagLibrary) {
@@ -362,10 +378,12 @@ MigrationExportResult DiaryMigrationService::exportPackage(const QList<DiaryEntr
     QSaveFile file(package.filePath(QStringLiteral("manifest.json")));
     const QByteArray bytes = json::dumpPretty(manifest);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qCWarning(lcMigration).noquote() << "Export failed writing" << file.fileName() << "-" << file.errorString();
         throw AppException(
             QStringLiteral("Cannot write file, path = '%1' (%2)").arg(file.fileName(), file.errorString()));
     }
     state.stage = MigrationProgress::Stage::finished;
+    qCDebug(lcMigration).noquote() << "Exported" << entries.size() << "entries to" << packagePath;
     report();
     return MigrationExportResult{packagePath, int(entries.size())};
 }
@@ -520,6 +538,11 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
             progress(state);
         }
     };
+    qCDebug(lcMigration).noquote() << QStringLiteral("Importing %1 entries with %2 media files (%3 bytes) from %4")
+                                          .arg(manifest.entries.size())
+                                          .arg(state.filesTotal)
+                                          .arg(state.bytesTotal)
+                                          .arg(packageFolder);
 
     bool rootSetAside = false;
     try {
@@ -562,6 +585,8 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
         }
 
         state.stage = MigrationProgress::Stage::writingData;
+        qCDebug(lcMigration).noquote() << "Copied" << state.filesDone << "media files into" << staging
+                                       << "- writing the new database";
         report();
         {
             DiaryDatabase database(QDir(staging).filePath(QStringLiteral("db/diary.db")), m_clock);
@@ -588,6 +613,7 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
                 throw AppException(QStringLiteral("Cannot move the current data aside, path = '%1'").arg(root));
             }
             rootSetAside = true;
+            qCDebug(lcMigration).noquote() << "Set the current data aside as" << backup;
         }
         state.stage = MigrationProgress::Stage::rootSetAside;
         report();
@@ -597,8 +623,14 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
         flushFileSystem(root);
     } catch (...) {
         const AppException error = AppException::current();
+        qCWarning(lcMigration).noquote() << "Import failed:" << error.message();
         if (rootSetAside && !QFileInfo::exists(root)) {
-            renamePath(backup, root);
+            if (renamePath(backup, root)) {
+                qCDebug(lcMigration).noquote() << "Put the previous data back from" << backup;
+            } else {
+                qCWarning(lcMigration).noquote() << "Could not put the previous data back from" << backup << "to"
+                                                 << root << "- the next start tries again";
+            }
         }
         removeTree(staging);
         throw error;
@@ -606,9 +638,11 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
 
     // 3. The import is complete; the previous data can go.
     state.stage = MigrationProgress::Stage::rootReplaced;
+    qCDebug(lcMigration).noquote() << "The imported data is in place at" << root;
     report();
     removeTree(backup);
     state.stage = MigrationProgress::Stage::finished;
+    qCDebug(lcMigration) << "Imported" << manifest.entries.size() << "entries";
     report();
     return MigrationImportResult{int(manifest.entries.size())};
 }
@@ -620,10 +654,16 @@ bool DiaryMigrationService::recoverInterruptedImport(const QString& dataRootPath
     if (backups.isEmpty() && stagings.isEmpty()) {
         return false;
     }
+    qCDebug(lcMigration).noquote() << "Found what an interrupted import left:" << backups.size() << "backups and"
+                                   << stagings.size() << "staging folders beside" << dataRootPath;
     if (!QFileInfo::exists(dataRootPath) && !backups.isEmpty()) {
         // Interrupted between setting the old root aside and moving the new one in: the old
         // root is complete, the new one may not be. Put the old one back.
-        renamePath(backups.last(), dataRootPath);
+        if (renamePath(backups.last(), dataRootPath)) {
+            qCDebug(lcMigration).noquote() << "Put the previous data back from" << backups.last();
+        } else {
+            qCWarning(lcMigration).noquote() << "Could not put the previous data back from" << backups.last();
+        }
     }
     // With the root in place, a staging folder is an unfinished import and a backup is the data
     // that a finished import replaced.

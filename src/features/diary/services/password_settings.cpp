@@ -6,6 +6,7 @@
 #include "core/storage/data_root.h"
 #include "core/storage/settings_file.h"
 #include "core/storage/storage_worker.h"
+#include "features/diary/services/passcode_log.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -60,11 +61,13 @@ PasswordHashData hashPassword(const QString& passcode, const std::optional<QStri
 bool verifyPassword(const QString& passcode, const PasswordSettingsState& state)
 {
     if (!state.hasPassword()) {
+        qCDebug(lcPasscode) << "Check: no passcode is set";
         return false;
     }
     const QByteArray computed = hashPassword(passcode, state.salt).hash.toLatin1();
     const QByteArray stored = state.passwordHash.toLatin1();
     if (computed.size() != stored.size()) {
+        qCDebug(lcPasscode) << "Check: the stored digest has the wrong length";
         return false;
     }
     // Every byte is looked at whatever the earlier ones held, so the time taken tells nothing.
@@ -72,6 +75,7 @@ bool verifyPassword(const QString& passcode, const PasswordSettingsState& state)
     for (qsizetype i = 0; i < computed.size(); ++i) {
         difference |= static_cast<unsigned char>(computed.at(i) ^ stored.at(i));
     }
+    qCDebug(lcPasscode) << "Check:" << (difference == 0 ? "the passcode matches" : "the passcode does not match");
     return difference == 0;
 }
 
@@ -144,13 +148,15 @@ QFuture<void> PasswordSettingsController::publishAndWrite(const PasswordSettings
     setData(next);
     auto storage = m_container.read(passwordSettingsStorageProvider);
     return continueOn(this, m_container.read(storageWorkerProvider)->submit([storage, next] { storage->write(next); }),
-                      [this, remembered](QFuture<void> done) {
+                      [this, remembered, enabled = next.hasPassword()](QFuture<void> done) {
                           try {
                               takeResult(done);
                           } catch (const AppException& error) {
+                              qCDebug(lcPasscode) << "Writing the passcode state failed; the previous one stays";
                               restoreAfterFailure(remembered, error);
                               throw;
                           }
+                          qCDebug(lcPasscode) << "Passcode" << (enabled ? "set" : "switched off");
                       });
 }
 
@@ -210,6 +216,7 @@ QFuture<bool> StartupUnlockSessionController::unlock(const QString& passcode)
     });
     return continueOn(this, checked, [this](QFuture<bool> done) {
         const bool unlocked = takeResult(done);
+        qCDebug(lcPasscode) << "Unlock" << (unlocked ? "accepted" : "refused");
         supersedeBuild();
         setData(unlocked);
         return unlocked;
