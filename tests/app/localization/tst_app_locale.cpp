@@ -4,6 +4,7 @@
 #include "app/localization/app_strings.h"
 #include "app/router.h"
 #include "app/router_outlet.h"
+#include "support/storage_worker_gate.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
@@ -141,6 +142,8 @@ private Q_SLOTS:
         TestEnvironment env;
         writeFile(QDir(env.dataRoot()).filePath(QStringLiteral("settings/language_settings.json")),
                   R"({"language": "chinese"})");
+        // The worker is held until the checks below have looked at the locale before the load.
+        StorageWorkerGate worker(env.container());
         auto locale = localeOnSystem(env, QLocale(QStringLiteral("en_US")));
         QSignalSpy changed(locale.get(), &AppLocale::changed);
         // Until the setting has loaded, the system decides.
@@ -148,6 +151,7 @@ private Q_SLOTS:
         QCOMPARE(locale->forcedLocale(), std::nullopt);
         QCOMPARE(languageCode(locale->effectiveLocale()), QStringLiteral("en"));
 
+        worker.release();
         await(env.container().read(appLanguageProvider)->future());
         QCOMPARE(forcedCode(*locale), QStringLiteral("zh"));
         QCOMPARE(changed.count(), 1);
