@@ -9,8 +9,7 @@
 // (600 x 900, bottom bar and title panel). The process is warmed up first (fonts, icons), so the
 // first paint is what a new screen or size costs in a running app.
 
-#include "app/app_icon_storage.h"
-#include "app/theme/app_theme_storage.h"
+#include "app/theme/app_theme_controller.h"
 #include "app/theme/themed_shell_background.h"
 #include "core/platform/documents_folder.h"
 #include "core/state/provider_container.h"

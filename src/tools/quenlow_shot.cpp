@@ -5,11 +5,12 @@
 
 #include "app/app.h"
 #include "app/app_display_name.h"
+#include "app/app_icon_controller.h"
 #include "app/app_icon_storage.h"
 #include "app/localization/app_language_storage.h"
 #include "app/router.h"
 #include "app/router_outlet.h"
-#include "app/theme/app_theme_storage.h"
+#include "app/theme/app_theme_controller.h"
 #include "core/errors/app_exception.h"
 #include "core/platform/documents_folder.h"
 #include "core/state/provider_container.h"

@@ -1,3 +1,4 @@
+#include "app/app_icon_controller.h"
 #include "app/app_icon_image.h"
 #include "app/app_icon_storage.h"
 #include "support/test_support.h"

@@ -1,4 +1,4 @@
-#include "app/theme/app_theme_storage.h"
+#include "app/theme/app_theme_controller.h"
 #include "app/theme/application_theme.h"
 #include "app/theme/diary_theme.h"
 #include "app/themed_snackbar.h"

@@ -1,5 +1,6 @@
 #include "app/app_display_name.h"
 #include "app/localization/app_language_storage.h"
+#include "app/theme/app_theme_controller.h"
 #include "app/theme/app_theme_storage.h"
 #include "core/storage/settings_file.h"
 #include "features/diary/services/diary_list_settings.h"

@@ -8,11 +8,6 @@ const Provider<AppThemeStorage> appThemeStorageProvider("appThemeStorageProvider
     return std::make_shared<AppThemeStorage>(container.read(documentsFolderProvider));
 });
 
-const Provider<AppThemeController>
-    appThemeControllerProvider("appThemeControllerProvider", [](ProviderContainer& container) {
-        return std::make_shared<AppThemeController>(container);
-    });
-
 AppThemeStorage::AppThemeStorage(std::shared_ptr<const DocumentsFolder> documents)
     : m_documents(std::move(documents))
 {
@@ -32,27 +27,4 @@ DiaryThemePreset AppThemeStorage::read() const
 void AppThemeStorage::write(DiaryThemePreset preset) const
 {
     settingsFile::writeStringMember(settingsFile(), "theme", themePresetId(preset));
-}
-
-AppThemeController::AppThemeController(ProviderContainer& container)
-    : SettingsController(container.read(storageWorkerProvider))
-    , m_container(container)
-{
-}
-
-QFuture<DiaryThemePreset> AppThemeController::build()
-{
-    auto storage = m_container.read(appThemeStorageProvider);
-    return load([storage] { return storage->read(); });
-}
-
-QFuture<void> AppThemeController::setTheme(DiaryThemePreset preset)
-{
-    auto storage = m_container.read(appThemeStorageProvider);
-    return update(preset, DiaryThemePreset::daylight, [storage, preset] { storage->write(preset); });
-}
-
-DiaryThemePreset resolveThemePreset(const AsyncValue<DiaryThemePreset>& state)
-{
-    return state.hasData() ? *state.value() : DiaryThemePreset::daylight;
 }

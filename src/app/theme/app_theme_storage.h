@@ -2,7 +2,6 @@
 
 #include "app/theme/theme_preset.h"
 #include "core/state/provider_container.h"
-#include "core/storage/settings_controller.h"
 
 #include <memory>
 
@@ -22,22 +21,4 @@ private:
     std::shared_ptr<const DocumentsFolder> m_documents;
 };
 
-/// The theme preset in use.
-class AppThemeController final : public SettingsController<DiaryThemePreset> {
-public:
-    explicit AppThemeController(ProviderContainer& container);
-
-    QFuture<void> setTheme(DiaryThemePreset preset);
-
-protected:
-    QFuture<DiaryThemePreset> build() override;
-
-private:
-    ProviderContainer& m_container;
-};
-
-/// The loaded preset; daylight while loading and after a failed load.
-DiaryThemePreset resolveThemePreset(const AsyncValue<DiaryThemePreset>& state);
-
 extern const Provider<AppThemeStorage> appThemeStorageProvider;
-extern const Provider<AppThemeController> appThemeControllerProvider;

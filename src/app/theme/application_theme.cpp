@@ -1,6 +1,6 @@
 #include "app/theme/application_theme.h"
 
-#include "app/theme/app_theme_storage.h"
+#include "app/theme/app_theme_controller.h"
 #include "app/theme/diary_style.h"
 #include "app/theme/diary_style_sheet.h"
 #include "app/theme/diary_theme.h"

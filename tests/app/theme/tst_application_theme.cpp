@@ -1,5 +1,5 @@
 #include "app/app.h"
-#include "app/theme/app_theme_storage.h"
+#include "app/theme/app_theme_controller.h"
 #include "app/theme/application_theme.h"
 #include "app/theme/diary_style.h"
 #include "app/theme/diary_style_sheet.h"

@@ -1,4 +1,4 @@
-#include "app/theme/app_theme_storage.h"
+#include "app/theme/app_theme_controller.h"
 #include "app/theme/diary_theme.h"
 #include "app/theme/theme_backdrops.h"
 #include "app/theme/themed_shell_background.h"

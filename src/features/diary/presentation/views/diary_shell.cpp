@@ -1,7 +1,7 @@
 #include "features/diary/presentation/views/diary_shell.h"
 
 #include "app/app_icon.h"
-#include "app/app_icon_storage.h"
+#include "app/app_icon_controller.h"
 #include "app/icons/material_icons.h"
 #include "app/localization/app_strings.h"
 #include "app/router.h"
