@@ -1,6 +1,6 @@
 #include "app/modal_dialogs.h"
 
-#include "app/ui_kit.h"
+#include "app/kit/kit_dialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -119,3 +119,9 @@ QFuture<std::optional<QString>> QtModalDialogs::pickFolder(const QString& title)
 const Provider<ModalDialogs> modalDialogsProvider("modalDialogsProvider", [](ProviderContainer&) {
     return std::make_shared<QtModalDialogs>();
 });
+
+QFuture<bool> showKitConfirmationDialog(ProviderContainer& container, QWidget* context, const QString& title,
+                                        const QString& message, const QString& confirmLabel, const QString& cancelLabel)
+{
+    return container.read(modalDialogsProvider)->confirm(context, {title, message, confirmLabel, cancelLabel});
+}

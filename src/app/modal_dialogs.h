@@ -36,3 +36,11 @@ public:
 
 /// The dialogs of this run. Tests override it with a double that answers in advance.
 extern const Provider<ModalDialogs> modalDialogsProvider;
+
+/// Asks the user to confirm through the modal dialog service of the container (the themed
+/// KitConfirmationDialog in the app, a pre-answered double in tests). Finishes with true when
+/// the user confirms and false when they cancel or dismiss the dialog in any other way; it
+/// returns at once.
+QFuture<bool> showKitConfirmationDialog(ProviderContainer& container, QWidget* context, const QString& title,
+                                        const QString& message, const QString& confirmLabel,
+                                        const QString& cancelLabel);

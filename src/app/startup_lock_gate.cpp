@@ -1,11 +1,11 @@
 #include "app/startup_lock_gate.h"
 
 #include "app/icons/material_icons.h"
+#include "app/kit/kit_activity_indicator.h"
 #include "app/localization/app_strings.h"
 #include "app/theme/application_theme.h"
 #include "app/theme/diary_style.h"
 #include "app/theme/diary_theme.h"
-#include "app/ui_kit.h"
 #include "core/state/future_utils.h"
 #include "features/diary/presentation/pages/startup_lock_screen.h"
 #include "features/diary/services/password_settings.h"

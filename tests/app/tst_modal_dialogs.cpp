@@ -1,5 +1,5 @@
+#include "app/kit/kit_dialog.h"
 #include "app/modal_dialogs.h"
-#include "app/ui_kit.h"
 #include "support/fake_modal_dialogs.h"
 #include "support/test_support.h"
 
@@ -138,6 +138,37 @@ private Q_SLOTS:
         QCOMPARE(dialogs.pickerCalls().size(), 5);
         QCOMPARE(dialogs.pickerCalls().at(0).filter, images);
         QCOMPARE(dialogs.pickerCalls().at(3).title, QStringLiteral("Export"));
+    }
+
+    void confirmationGoesThroughTheDialogService_data()
+    {
+        QTest::addColumn<std::optional<bool>>("answer");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("confirmed") << std::optional<bool>(true) << true;
+        QTest::newRow("cancelled") << std::optional<bool>(false) << false;
+        QTest::newRow("dismissed") << std::optional<bool>() << false;
+    }
+
+    void confirmationGoesThroughTheDialogService()
+    {
+        QFETCH(std::optional<bool>, answer);
+        QFETCH(bool, expected);
+        TestEnvironment env;
+        auto dialogs = std::make_shared<FakeModalDialogs>();
+        env.container().overrideWithValue<ModalDialogs>(modalDialogsProvider, dialogs);
+        if (answer) {
+            dialogs->answerConfirmation(*answer);
+        }
+        QWidget screen;
+        const bool confirmed =
+            await(showKitConfirmationDialog(env.container(), &screen, QStringLiteral("Permanently empty trash?"),
+                                            QStringLiteral("This permanently deletes 2 entries."),
+                                            QStringLiteral("Empty trash"), QStringLiteral("Cancel")));
+        QCOMPARE(confirmed, expected);
+        QCOMPARE(dialogs->confirmationRequests(),
+                 (QList<KitConfirmationRequest>{{QStringLiteral("Permanently empty trash?"),
+                                                 QStringLiteral("This permanently deletes 2 entries."),
+                                                 QStringLiteral("Empty trash"), QStringLiteral("Cancel")}}));
     }
 
 private:

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/kit/kit_dialog.h"
 #include "app/modal_dialogs.h"
-#include "app/ui_kit.h"
 
 #include <QList>
 

@@ -1,10 +1,10 @@
 #include "features/diary/presentation/pages/startup_lock_screen.h"
 
+#include "app/kit/kit_pressable.h"
 #include "app/localization/app_strings.h"
 #include "app/theme/application_theme.h"
 #include "app/theme/diary_style.h"
 #include "app/theme/diary_theme.h"
-#include "app/ui_kit.h"
 #include "core/state/future_utils.h"
 #include "features/diary/presentation/localization/passcode_strings.h"
 #include "features/diary/presentation/views/passcode_fields.h"

@@ -1,5 +1,6 @@
 #include "features/diary/presentation/views/passcode_dialog.h"
 
+#include "app/kit/kit_pressable.h"
 #include "app/localization/app_strings.h"
 #include "app/modal_dialogs.h"
 #include "app/theme/diary_style.h"

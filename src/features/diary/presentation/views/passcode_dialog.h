@@ -1,9 +1,10 @@
 #pragma once
 
-#include "app/ui_kit.h"
+#include "app/kit/kit_dialog.h"
 
 #include <QFuture>
 
+class KitActionButton;
 class PasscodeErrorLabel;
 class PasswordDialogField;
 class ProviderContainer;

@@ -1,4 +1,6 @@
 #include "app/app.h"
+#include "app/kit/kit_dialog.h"
+#include "app/kit/kit_pressable.h"
 #include "app/modal_dialogs.h"
 #include "app/router.h"
 #include "app/router_outlet.h"

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+
+class KitActionButton;
+class QLabel;
+
+/// The texts of a confirmation, all in the interface language of the caller.
+struct KitConfirmationRequest {
+    QString title;
+    QString message;
+    QString confirmLabel;
+    QString cancelLabel;
+
+    bool operator==(const KitConfirmationRequest&) const = default;
+};
+
+/// The kit's modal dialog: a frameless window over the whole of its parent window, dimming it
+/// (the barrier), with a card in the middle in the theme's dialog colours. Clicks on the barrier
+/// do nothing; Escape or closing the window rejects. Without a parent window it is the card
+/// alone, centred on the screen. Subclasses fill card() and say how wide it wants to be.
+class KitDialog : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(KitDialog)
+
+public:
+    static constexpr qreal barrierOpacity = 0.54;
+    static constexpr int padding = 24;
+    static constexpr int minCardWidth = 280;
+    static constexpr int maxCardWidth = 560;
+    /// Space kept free between the card and the window's edges.
+    static constexpr int insetHorizontal = 40;
+    static constexpr int insetVertical = 24;
+
+    QWidget* card() const { return m_card; }
+
+protected:
+    explicit KitDialog(QWidget* parent);
+
+    /// The card's width for its content, padding included; it is kept within the bounds above
+    /// and within the window.
+    virtual int preferredCardWidth() const = 0;
+    /// Covers the parent window (or centres the card on the screen) and sizes the card; the
+    /// subclass calls it once its content is in place.
+    void coverParentWindow();
+
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void updateCardWidth();
+
+    QPointer<QWidget> m_parentWindow;
+    QWidget* m_card = nullptr;
+    /// Whether the window system blends this window over the one it covers.
+    bool m_composited = true;
+    /// Without that blending: the covered window as it looked when the dialog opened.
+    QPixmap m_parentPicture;
+};
+
+/// The two-button confirmation dialog: the title, the message 8 below it and the two actions,
+/// the cancel action first and the confirm action in the error colour. Use
+/// showKitConfirmationDialog.
+class KitConfirmationDialog final : public KitDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(KitConfirmationDialog)
+
+public:
+    explicit KitConfirmationDialog(const KitConfirmationRequest& request, QWidget* parent = nullptr);
+
+    KitConfirmationRequest request() const { return m_request; }
+    KitActionButton* confirmButton() const { return m_confirm; }
+    KitActionButton* cancelButton() const { return m_cancel; }
+
+protected:
+    int preferredCardWidth() const override;
+
+private:
+    KitConfirmationRequest m_request;
+    QLabel* m_title = nullptr;
+    QLabel* m_message = nullptr;
+    KitActionButton* m_cancel = nullptr;
+    KitActionButton* m_confirm = nullptr;
+};
