@@ -1,6 +1,5 @@
 #include "app/kit/kit_activity_indicator.h"
 
-#include "app/kit/kit_control_look.h"
 #include "app/theme/application_theme.h"
 #include "app/theme/diary_theme.h"
 
@@ -18,10 +17,31 @@ KitActivityIndicator::KitActivityIndicator(QWidget* parent, int size)
     connect(&m_spinner, &QVariantAnimation::valueChanged, this, [this] { update(); });
 }
 
+void KitActivityIndicator::setStroke(const KitSpinnerStroke& stroke)
+{
+    m_stroke = stroke;
+    update();
+}
+
+void KitActivityIndicator::setTurnDuration(int ms)
+{
+    m_spinner.setDuration(ms);
+}
+
+void KitActivityIndicator::setColor(const QColor& color)
+{
+    if (color == m_color) {
+        return;
+    }
+    m_color = color;
+    update();
+}
+
 void KitActivityIndicator::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    drawKitSpinner(painter, rect(), m_spinner.currentValue().toReal(), appliedDiaryTheme().scheme.primary);
+    const QColor color = m_color.isValid() ? m_color : appliedDiaryTheme().scheme.primary;
+    drawKitSpinner(painter, rect(), m_spinner.currentValue().toReal(), color, m_stroke);
 }
 
 void KitActivityIndicator::changeEvent(QEvent* event)

@@ -47,16 +47,18 @@ KitControlLook kitPillLook(const DiaryTheme& theme, bool selected)
             colorAt(s.outlineVariant, theme.pick(0.42, 0.28)), 600};
 }
 
-void drawKitSpinner(QPainter& painter, const QRectF& box, qreal angle, const QColor& color)
+void drawKitSpinner(QPainter& painter, const QRectF& box, qreal angle, const QColor& color,
+                    const KitSpinnerStroke& stroke)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(color, 2.0);
+    QPen pen(color, stroke.width);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     // Qt angles are in 1/16 degree and turn counter-clockwise; the arc spins clockwise.
-    painter.drawArc(box.adjusted(2.0, 2.0, -2.0, -2.0), qRound(-angle * 16), 270 * 16);
+    painter.drawArc(box.adjusted(stroke.inset, stroke.inset, -stroke.inset, -stroke.inset), qRound(-angle * 16),
+                    270 * 16);
     painter.restore();
 }
 

@@ -41,9 +41,19 @@ KitControlLook kitActionButtonLook(const DiaryTheme& theme, KitActionButtonVaria
 /// The look of a pill in a theme, selected or not.
 KitControlLook kitPillLook(const DiaryTheme& theme, bool selected);
 
-/// The kit's activity indicator: a three-quarter arc, 2 wide with round caps, inside box (inset
-/// by 2), turned clockwise by angle degrees.
-void drawKitSpinner(QPainter& painter, const QRectF& box, qreal angle, const QColor& color);
+/// How the arc of an activity indicator is drawn: its width (with round caps) and how far
+/// inside the indicator's box its centre line runs.
+struct KitSpinnerStroke {
+    qreal width = 2.0;
+    qreal inset = 2.0;
+
+    bool operator==(const KitSpinnerStroke&) const = default;
+};
+
+/// The kit's activity indicator: a three-quarter arc inside box, turned clockwise by angle
+/// degrees; by default 2 wide and inset by 2.
+void drawKitSpinner(QPainter& painter, const QRectF& box, qreal angle, const QColor& color,
+                    const KitSpinnerStroke& stroke = {});
 
 /// Whether the event restyles a widget (a new theme, palette or font): kit controls repaint,
 /// and those sized by the theme's text styles lay themselves out again.

@@ -2,6 +2,7 @@
 
 #include "app/app_display_name.h"
 #include "app/icons/material_icons.h"
+#include "app/kit/kit_activity_indicator.h"
 #include "app/localization/app_strings.h"
 #include "app/router.h"
 #include "app/theme/diary_style_sheet.h"
@@ -20,7 +21,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace {
 
@@ -28,43 +28,6 @@ const DiaryTheme& shellTheme(const DiaryShell* shell)
 {
     return buildDiaryTheme(shell->background()->preset());
 }
-
-/// A small spinning arc in the primary colour; it turns only while it is shown.
-class ActivityIndicator final : public QWidget {
-public:
-    explicit ActivityIndicator(const DiaryShell* shell, QWidget* parent)
-        : QWidget(parent)
-        , m_shell(shell)
-        , m_spin(new QVariantAnimation(this))
-    {
-        setFixedSize(36, 36);
-        m_spin->setStartValue(0.0);
-        m_spin->setEndValue(360.0);
-        m_spin->setDuration(1100);
-        m_spin->setLoopCount(-1);
-        connect(m_spin, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void showEvent(QShowEvent*) override { m_spin->start(); }
-    void hideEvent(QHideEvent*) override { m_spin->stop(); }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(shellTheme(m_shell).scheme.primary, 3.5);
-        pen.setCapStyle(Qt::RoundCap);
-        painter.setPen(pen);
-        const QRectF arc = QRectF(rect()).adjusted(4, 4, -4, -4);
-        const int start = static_cast<int>(-m_spin->currentValue().toReal() * 16);
-        painter.drawArc(arc, start, 270 * 16);
-    }
-
-private:
-    const DiaryShell* m_shell;
-    QVariantAnimation* m_spin;
-};
 
 /// One entry of the list: its title and when it was written, on a card.
 class EntryRow final : public QWidget {
@@ -201,8 +164,13 @@ HomePage::HomePage(ProviderContainer& container, QWidget* parent)
     auto* loadingView = new QWidget;
     loadingView->setObjectName(QStringLiteral("home-loading-view"));
     auto* loadingLayout = new QVBoxLayout(loadingView);
-    m_loading = new ActivityIndicator(m_shell, loadingView);
+    // Larger than the kit's default, with a bolder arc that turns a little slower, in the
+    // primary colour of the shell's preset.
+    m_loading = new KitActivityIndicator(loadingView, 36);
     m_loading->setObjectName(QStringLiteral("home-loading"));
+    m_loading->setStroke({3.5, 4.0});
+    m_loading->setTurnDuration(1100);
+    m_loading->setColor(shellTheme(m_shell).scheme.primary);
     loadingLayout->addWidget(m_loading, 0, Qt::AlignCenter);
     m_views->addWidget(loadingView);
 
@@ -250,6 +218,7 @@ HomePage::HomePage(ProviderContainer& container, QWidget* parent)
     connect(m_entries.get(), &AsyncStateHolderBase::changed, this, &HomePage::syncEntries);
     connect(m_displayName.get(), &AsyncStateHolderBase::changed, this, &HomePage::syncTitle);
     connect(m_shell->background(), &ThemedShellBackground::backdropChanged, this, [this] {
+        m_loading->setColor(shellTheme(m_shell).scheme.primary);
         m_views->update();
         m_newEntry->update();
     });

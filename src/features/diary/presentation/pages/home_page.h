@@ -11,6 +11,7 @@
 class AppDisplayNameController;
 class DiaryController;
 class DiaryShell;
+class KitActivityIndicator;
 class ProviderContainer;
 class QAbstractButton;
 class QLabel;
@@ -47,7 +48,7 @@ private:
     std::shared_ptr<AppDisplayNameController> m_displayName;
     DiaryShell* m_shell = nullptr;
     QStackedWidget* m_views = nullptr;
-    QWidget* m_loading = nullptr;
+    KitActivityIndicator* m_loading = nullptr;
     QLabel* m_error = nullptr;
     QScrollArea* m_list = nullptr;
     QVBoxLayout* m_listLayout = nullptr;

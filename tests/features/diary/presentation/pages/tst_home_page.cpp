@@ -1,5 +1,8 @@
 #include "app/app_display_name.h"
+#include "app/kit/kit_activity_indicator.h"
 #include "app/router.h"
+#include "app/theme/diary_theme.h"
+#include "app/theme/themed_shell_background.h"
 #include "core/storage/data_root.h"
 #include "features/diary/application/diary_controller.h"
 #include "features/diary/presentation/pages/home_page.h"
@@ -84,6 +87,20 @@ private Q_SLOTS:
         page.resize(600, 800);
         page.show();
         QCOMPARE(shownView(page), u"home-loading"_qs);
+        // The kit's indicator, larger and bolder than its default and turning a little slower,
+        // in the primary colour of the shell's preset, which it follows.
+        auto* indicator = page.findChild<KitActivityIndicator*>(u"home-loading"_qs);
+        QVERIFY(indicator);
+        QVERIFY(indicator->isSpinning());
+        QCOMPARE(indicator->size(), QSize(36, 36));
+        QCOMPARE(indicator->stroke(), (KitSpinnerStroke{3.5, 4.0}));
+        QCOMPARE(indicator->turnDuration(), 1100);
+        ThemedShellBackground* background = page.shell()->background();
+        QCOMPARE(indicator->color(), buildDiaryTheme(background->preset()).scheme.primary);
+        const DiaryThemePreset other =
+            background->preset() == DiaryThemePreset::night ? DiaryThemePreset::daylight : DiaryThemePreset::night;
+        background->setPreset(other);
+        QCOMPARE(indicator->color(), buildDiaryTheme(other).scheme.primary);
         // The new-entry button is there from the start.
         QVERIFY(shows(page, "home-new-entry"));
 
