@@ -15,6 +15,7 @@
 #include "core/state/provider_container.h"
 #include "core/storage/storage_worker.h"
 #include "features/diary/presentation/views/diary_shell.h"
+#include "features/diary/presentation/views/shell_glass_panel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "app/theme/theme_preset.h"
-
-#include <QAbstractButton>
 #include <QFuture>
-#include <QImage>
 #include <QList>
 #include <QMargins>
 #include <QPointer>
@@ -14,114 +10,17 @@
 #include <memory>
 #include <optional>
 
-class AppIconBadge;
+class AppBarTitle;
 class AppIconController;
 class AppRouter;
 class ProviderContainer;
 class QHBoxLayout;
+class RailFooterAction;
+class ShellGlassPanel;
+class ShellIconButton;
+class ShellNavItem;
 class ThemedShellBackground;
-struct AppIconSelection;
 struct DiaryTheme;
-
-/// A frosted panel of the shell: what lies behind it (the painted backdrop of the shell's
-/// background) blurred, under a diagonal tint of the card colour, with rounded corners, an
-/// optional hairline border and a soft shadow (painted by the shell beneath the panel). The
-/// frosted picture is made once per size, place, pixel ratio and preset and then only copied.
-class ShellGlassPanel final : public QWidget {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ShellGlassPanel)
-
-public:
-    ShellGlassPanel(ThemedShellBackground* backdrop, qreal radius, bool bordered, QWidget* parent = nullptr);
-
-    qreal radius() const { return m_radius; }
-    bool isBordered() const { return m_bordered; }
-    /// How many times the panel has blurred its backdrop so far.
-    int blurCount() const { return m_blurCount; }
-
-    /// Paints the panel's shadow at the panel's place in painter's coordinates (those of the
-    /// panel's parent).
-    void paintShadow(QPainter& painter);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    struct Key {
-        QRect place;
-        QSize backdropSize;
-        qreal devicePixelRatio = 0;
-        DiaryThemePreset preset = DiaryThemePreset::daylight;
-        bool operator==(const Key&) const = default;
-    };
-    Key currentKey() const;
-    const QImage& frostedImage();
-
-    QPointer<ThemedShellBackground> m_backdrop;
-    qreal m_radius;
-    bool m_bordered;
-    std::optional<Key> m_frostedKey;
-    QImage m_frosted;
-    std::optional<Key> m_shadowKey;
-    QImage m_shadow;
-    int m_blurCount = 0;
-};
-
-/// The app icon at size 30, 12 of space and the title in the medium title style at weight 700,
-/// on one line, cut with an ellipsis.
-class AppBarTitle final : public QWidget {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(AppBarTitle)
-
-public:
-    explicit AppBarTitle(QWidget* parent = nullptr);
-
-    QString title() const { return m_title; }
-    void setTitle(const QString& title);
-    void setSelection(const AppIconSelection& selection);
-    void setTheme(const DiaryTheme& theme);
-    AppIconBadge* badge() const { return m_badge; }
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QFont titleFont() const;
-
-    AppIconBadge* m_badge = nullptr;
-    QString m_title;
-    const DiaryTheme* m_theme = nullptr;
-};
-
-/// A full-width rail button: an icon above a centred label of at most two lines. Checked
-/// (selected), icon and label are in the primary colour and the label is bold; otherwise both are
-/// in the on-surface-variant colour. Clicking does not change the check; the owner sets it.
-class RailFooterAction final : public QAbstractButton {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(RailFooterAction)
-
-public:
-    RailFooterAction(QString iconName, QWidget* parent = nullptr);
-
-    void setTheme(const DiaryTheme& theme);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void nextCheckState() override;
-
-private:
-    QFont labelFont() const;
-    /// The label broken into at most two lines of the given width, the second cut with an ellipsis.
-    QStringList labelLines(int width) const;
-
-    QString m_iconName;
-    const DiaryTheme* m_theme = nullptr;
-};
 
 /// The frame of the main screens: the theme's painted background, a bottom navigation bar on
 /// narrow windows (below 860 wide) or a side rail on wide ones, an optional title panel, the
@@ -206,9 +105,9 @@ private:
     QHBoxLayout* m_titleLayout = nullptr;
     AppBarTitle* m_appBarTitle = nullptr;
     QWidget* m_titleSpacer = nullptr;
-    QAbstractButton* m_settingsButton = nullptr;
+    ShellIconButton* m_settingsButton = nullptr;
     ShellGlassPanel* m_bottomBar = nullptr;
-    QList<QAbstractButton*> m_barItems;
+    QList<ShellNavItem*> m_barItems;
     ShellGlassPanel* m_rail = nullptr;
     QList<RailFooterAction*> m_railItems;
     RailFooterAction* m_railSettings = nullptr;

@@ -6,7 +6,9 @@
 #include "app/theme/diary_theme.h"
 #include "app/theme/theme_backdrops.h"
 #include "app/theme/themed_shell_background.h"
+#include "features/diary/presentation/views/app_bar_title.h"
 #include "features/diary/presentation/views/diary_shell.h"
+#include "features/diary/presentation/views/shell_glass_panel.h"
 #include "support/test_support.h"
 
 #include <QAbstractButton>
