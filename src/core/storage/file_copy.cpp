@@ -9,9 +9,47 @@
 
 #ifdef Q_OS_UNIX
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#endif
+
+namespace {
+
+/// Flushes an open file's bytes to the disk; false when the system reports a failure.
+bool syncOpenFile(QFile& file)
+{
+#if defined(Q_OS_UNIX)
+    return ::fsync(file.handle()) == 0;
+#elif defined(Q_OS_WIN)
+    return ::FlushFileBuffers(reinterpret_cast<HANDLE>(::_get_osfhandle(file.handle()))) != 0;
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
+}
+
+/// A hard link from target to source's file; false where the file system has none to give.
+bool hardLink(const QString& source, const QString& target)
+{
+#if defined(Q_OS_UNIX)
+    return ::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
+#elif defined(Q_OS_WIN)
+    return ::CreateHardLinkW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(target).utf16()),
+                             reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(source).utf16()), nullptr) != 0;
+#else
+    Q_UNUSED(source);
+    Q_UNUSED(target);
+    return false;
+#endif
+}
+
+} // namespace
 
 void copyFileContents(const QString& source, const QString& target, const std::function<void(qint64)>& onBytes)
 {
@@ -101,6 +139,44 @@ void copyDirectory(const QString& source, const QString& target)
             copyFileContents(item.absoluteFilePath(), destination);
         }
     }
+}
+
+void linkOrCopyFile(const QString& source, const QString& target)
+{
+    if (QFileInfo::exists(target)) {
+        throw AppException(QStringLiteral("Cannot create file, path = '%1' (the file exists)").arg(target));
+    }
+    if (hardLink(source, target)) {
+        return;
+    }
+    // No links here (another volume, a file system without them): an independent copy, on the
+    // disk before anyone relies on it.
+    copyFileContents(source, target);
+    QFile copy(target);
+    if (!copy.open(QIODevice::ReadWrite) || !syncOpenFile(copy)) {
+        const QString reason = copy.errorString();
+        copy.close();
+        QFile::remove(target);
+        throw AppException(QStringLiteral("Cannot flush file, path = '%1' (%2)").arg(target, reason));
+    }
+}
+
+void syncFolder(const QString& path)
+{
+#if defined(Q_OS_UNIX)
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        throw AppException(QStringLiteral("Cannot flush folder, path = '%1' (%2)").arg(path, reason));
+    }
+    ::close(fd);
+#else
+    // NTFS writes a folder's entries through its journal; there is no folder handle to flush.
+    Q_UNUSED(path);
+#endif
 }
 
 void flushFileSystem(const QString& path)

@@ -13,6 +13,14 @@ void copyFileContents(const QString& source, const QString& target,
 /// point to; other kinds of items are skipped.
 void copyDirectory(const QString& source, const QString& target);
 
+/// Gives a file a second name at target (which must not exist): a hard link where the file system
+/// allows one, else a copy flushed to the disk. The source keeps its name. Throws AppException.
+void linkOrCopyFile(const QString& source, const QString& target);
+
+/// Flushes a folder's own entries (the names it gained or lost) to the disk, so that a name
+/// written before cannot vanish in a power loss after something else relied on it.
+void syncFolder(const QString& path);
+
 /// Flushes everything written so far on the file system holding path to the disk, so that a
 /// rename that follows cannot become visible before the data it points to.
 void flushFileSystem(const QString& path);
