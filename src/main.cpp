@@ -1,5 +1,7 @@
 #include "app/app.h"
 #include "app/command_line.h"
+#include "app/startup_failure_window.h"
+#include "core/errors/app_exception.h"
 #include "core/platform/clock.h"
 #include "core/platform/documents_folder.h"
 #include "core/state/provider_container.h"
@@ -35,16 +37,31 @@ int main(int argc, char* argv[])
     describeApplication();
 
     // An import that a crash or power loss interrupted is finished or undone before anything
-    // reads the data root.
+    // reads the data root. When the previous diary cannot be put back, the app stops at an
+    // error screen that says where it is, and opens nothing.
+    std::optional<QString> startupFailure;
+    QString root;
     try {
-        DiaryMigrationService::recoverInterruptedImport(dataRoot::rootPath(SystemDocumentsFolder()));
+        root = dataRoot::rootPath(SystemDocumentsFolder());
     } catch (...) {
         // Without a Documents folder there is nothing to recover; the app reports that later.
     }
+    if (!root.isEmpty()) {
+        try {
+            DiaryMigrationService::recoverInterruptedImport(root);
+        } catch (const AppException& error) {
+            startupFailure = error.toString();
+        }
+    }
 
+    ProviderContainer container;
+    if (startupFailure) {
+        StartupFailureWindow window(container, *startupFailure);
+        window.show();
+        return QApplication::exec();
+    }
     // The video player's back end (QtMultimedia over GStreamer) initialises itself on first
     // use within the process; nothing has to be prepared before the first screen.
-    ProviderContainer container;
     DiaryApp window(container);
     window.show();
     return QApplication::exec();

@@ -4,6 +4,7 @@
 #include "core/storage/local_storage_service.h"
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/data/local/diary_media_files.h"
+#include "support/read_only_folder.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -122,6 +123,34 @@ private Q_SLOTS:
         QVERIFY(QString::fromUtf8(readFile(QDir(folder).filePath(QStringLiteral("entry.txt"))))
                     .contains(QStringLiteral("心情: 😄 开心")));
         QCOMPARE(readFile(QDir(folder).filePath(QStringLiteral("media/images/p0.jpg"))), QByteArray("photo 0"));
+    }
+
+    void anInterruptedImportThatCannotBePutBackStopsEveryCommand()
+    {
+        QTemporaryDir home;
+        seedDiary(home.path());
+        const QString documents = QDir(home.path()).filePath(QStringLiteral("Documents"));
+        const QString root = QDir(documents).filePath(QStringLiteral("quenlow"));
+        const QString backup = root + QStringLiteral("_import_backup_1700000000000");
+        QVERIFY(QDir().rename(root, backup));
+        {
+            ReadOnlyFolder readOnly(documents);
+            if (!readOnly.isActive()) {
+                QSKIP("This machine cannot make a folder read-only.");
+            }
+            const Run run = quenlow(home.path(), {QStringLiteral("list")});
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.err.startsWith(QStringLiteral("Exception: An interrupted import could not put the previous "
+                                                       "diary back")),
+                     qPrintable(run.err));
+            QVERIFY2(run.err.contains(backup), qPrintable(run.err));
+            QVERIFY(run.out.isEmpty());
+            QVERIFY(QFileInfo::exists(QDir(backup).filePath(QStringLiteral("db/diary.db"))));
+        }
+        const Run run = quenlow(home.path(), {QStringLiteral("list")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out.count(u'\n'), 2);
+        QVERIFY(!QFileInfo::exists(backup));
     }
 
     void failuresAndUsage_data()

@@ -15,9 +15,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+
+#include <filesystem>
+#include <system_error>
+
+Q_LOGGING_CATEGORY(lcMigration, "quenlow.migration", QtWarningMsg)
 
 const Provider<DiaryMigrationService>
     diaryMigrationServiceProvider("diaryMigrationServiceProvider", [](ProviderContainer& container) {
@@ -224,16 +230,49 @@ MigrationManifest::Entry readEntry(const Json& value, const QString& where, cons
 
 // --- import staging ------------------------------------------------------------------------
 
-bool renamePath(const QString& from, const QString& to)
+/// Renames a folder; the reason of a failure, or nothing.
+std::optional<QString> renamePath(const QString& from, const QString& to)
 {
-    return QDir().rename(from, to);
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
+                            std::filesystem::path(QFile::encodeName(to).toStdString()), error);
+    if (error) {
+        return QString::fromLocal8Bit(error.message());
+    }
+    return std::nullopt;
 }
 
-void removeTree(const QString& path)
+/// Removes a folder with everything in it; false when something could not be removed.
+bool removeTree(const QString& path)
 {
-    if (!path.isEmpty() && QFileInfo::exists(path)) {
-        QDir(path).removeRecursively();
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        return true;
     }
+    return QDir(path).removeRecursively();
+}
+
+/// The file that marks a data root as a finished import: written into the staging folder before
+/// the swap and removed once the backup of the previous root is gone. A backup is deleted only
+/// while the root carries it; in any other state every copy stays.
+QString finishedMarker(const QString& root)
+{
+    return QDir(root).filePath(QStringLiteral(".import_finished"));
+}
+
+/// The newest backup: its name ends in the time of the import in milliseconds.
+QString newestBackup(const QStringList& backups)
+{
+    QString newest;
+    qint64 newestStamp = -1;
+    for (const QString& path : backups) {
+        const QString name = QFileInfo(path).fileName();
+        const qint64 stamp = name.mid(name.lastIndexOf(u'_') + 1).toLongLong();
+        if (stamp > newestStamp) {
+            newest = path;
+            newestStamp = stamp;
+        }
+    }
+    return newest;
 }
 
 /// Leftover folders of an import next to the data root: {root name}_import_{kind}_{millis}.
@@ -579,35 +618,61 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
             }
             database.close();
         }
+        // The new root is complete: mark it so, before it takes the place of the previous one.
+        {
+            QSaveFile marker(finishedMarker(staging));
+            if (!marker.open(QIODevice::WriteOnly) || marker.write(packageFolder.toUtf8()) < 0 || !marker.commit()) {
+                throw AppException(
+                    QStringLiteral("Cannot write file, path = '%1' (%2)").arg(marker.fileName(), marker.errorString()));
+            }
+        }
         flushFileSystem(staging);
 
         // 2. Swap: the current root becomes the backup, the staging folder the root.
         openDatabase.close();
         if (QFileInfo::exists(root)) {
-            if (!renamePath(root, backup)) {
-                throw AppException(QStringLiteral("Cannot move the current data aside, path = '%1'").arg(root));
+            if (const std::optional<QString> reason = renamePath(root, backup)) {
+                throw AppException(
+                    QStringLiteral("Cannot move the current data aside, path = '%1' (%2)").arg(root, *reason));
             }
             rootSetAside = true;
         }
         state.stage = MigrationProgress::Stage::rootSetAside;
         report();
-        if (!renamePath(staging, root)) {
-            throw AppException(QStringLiteral("Cannot move the imported data into place, path = '%1'").arg(root));
+        if (const std::optional<QString> reason = renamePath(staging, root)) {
+            throw AppException(
+                QStringLiteral("Cannot move the imported data into place, path = '%1' (%2)").arg(root, *reason));
         }
         flushFileSystem(root);
     } catch (...) {
         const AppException error = AppException::current();
         if (rootSetAside && !QFileInfo::exists(root)) {
-            renamePath(backup, root);
+            if (const std::optional<QString> reason = renamePath(backup, root)) {
+                // Stop here and delete nothing: the previous diary lives on only in the backup.
+                throw AppException(
+                    error.message() +
+                    QStringLiteral(" The previous diary could not be put back (%1); nothing was deleted. It is in "
+                                   "'%2'; move that folder back to '%3'.")
+                        .arg(*reason, backup, root));
+            }
         }
-        removeTree(staging);
+        if (!removeTree(staging)) {
+            qCWarning(lcMigration) << "Cannot remove the staging folder" << staging;
+        }
         throw error;
     }
 
-    // 3. The import is complete; the previous data can go.
+    // 3. The import is complete; the previous data can go, and then the mark. A backup that
+    // cannot be removed now stays marked for removal at the next start.
     state.stage = MigrationProgress::Stage::rootReplaced;
     report();
-    removeTree(backup);
+    if (removeTree(backup)) {
+        if (!QFile::remove(finishedMarker(root))) {
+            qCWarning(lcMigration) << "Cannot remove" << finishedMarker(root);
+        }
+    } else {
+        qCWarning(lcMigration) << "Cannot remove the previous data yet" << backup;
+    }
     state.stage = MigrationProgress::Stage::finished;
     report();
     return MigrationImportResult{int(manifest.entries.size())};
@@ -617,21 +682,43 @@ bool DiaryMigrationService::recoverInterruptedImport(const QString& dataRootPath
 {
     const QStringList backups = siblings(dataRootPath, backupPrefix);
     const QStringList stagings = siblings(dataRootPath, stagingPrefix);
-    if (backups.isEmpty() && stagings.isEmpty()) {
+    const bool rootExists = QFileInfo::exists(dataRootPath);
+    const bool rootFinished = rootExists && QFileInfo::exists(finishedMarker(dataRootPath));
+    if (!rootFinished &&
+        ((rootExists && stagings.isEmpty()) || (!rootExists && backups.isEmpty() && stagings.isEmpty()))) {
+        // Backups beside a root that is not a finished import are no leftovers this code can
+        // judge: they stay, and the data check reports them.
         return false;
     }
-    if (!QFileInfo::exists(dataRootPath) && !backups.isEmpty()) {
+
+    if (!rootExists && !backups.isEmpty()) {
         // Interrupted between setting the old root aside and moving the new one in: the old
-        // root is complete, the new one may not be. Put the old one back.
-        renamePath(backups.last(), dataRootPath);
+        // root is complete, the new one may not be. Put the old one back; when that fails, stop
+        // with every copy kept.
+        const QString backup = newestBackup(backups);
+        if (const std::optional<QString> reason = renamePath(backup, dataRootPath)) {
+            throw AppException(QStringLiteral("An interrupted import could not put the previous diary back (%1); "
+                                              "nothing was deleted. It is in '%2'; move that folder back to '%3'.")
+                                   .arg(*reason, backup, dataRootPath));
+        }
+        flushFileSystem(dataRootPath);
     }
-    // With the root in place, a staging folder is an unfinished import and a backup is the data
-    // that a finished import replaced.
+    // A staging folder never became the root: it is an unfinished import of a package that is
+    // still where it was.
     for (const QString& path : stagings) {
-        removeTree(path);
+        if (!removeTree(path)) {
+            qCWarning(lcMigration) << "Cannot remove the staging folder" << path;
+        }
     }
-    for (const QString& path : siblings(dataRootPath, backupPrefix)) {
-        removeTree(path);
+    if (rootFinished) {
+        // The root is the finished import: the backups hold the data it replaced.
+        bool allGone = true;
+        for (const QString& path : backups) {
+            allGone = removeTree(path) && allGone;
+        }
+        if (allGone && !QFile::remove(finishedMarker(dataRootPath))) {
+            qCWarning(lcMigration) << "Cannot remove" << finishedMarker(dataRootPath);
+        }
     }
     return true;
 }
