@@ -11,6 +11,7 @@
 #include "core/storage/storage_worker.h"
 #include "features/diary/data/diary_repository.h"
 #include "features/diary/data/local/diary_database.h"
+#include "features/diary/services/diary_data_check.h"
 #include "features/diary/services/export_service.h"
 #include "features/diary/services/migration_service.h"
 
@@ -43,6 +44,10 @@ const char* const usageText =
     "  import-package FOLDER --yes      Replace all local data with the package in FOLDER.\n"
     "  export-entry ENTRY_ID FOLDER [--language english|chinese]\n"
     "                                   Export one entry as Markdown and text into FOLDER.\n"
+    "  check [--json] [--repair]        Check the data: rows naming missing files, files no row\n"
+    "                                   names, entries in the wrong folder, the database file.\n"
+    "                                   Exits 1 when something is wrong. --repair moves the files\n"
+    "                                   no row names into \"lost_and_found\" (deletes nothing).\n"
     "\n"
     "Options:\n"
     "  --help                           Show this help.\n"
@@ -134,6 +139,7 @@ struct ParsedCommand {
     bool trash = false;
     bool json = false;
     bool yes = false;
+    bool repair = false;
     std::optional<QString> language;
 };
 
@@ -236,6 +242,98 @@ int exportEntry(const ParsedCommand& command)
     return 0;
 }
 
+QString problemLine(const DataCheckProblem& problem)
+{
+    switch (problem.kind) {
+    case DataCheckProblem::Kind::missingFile:
+        return QStringLiteral("missing file: entry %1, media %2: %3")
+            .arg(problem.entryId, problem.mediaId, problem.path);
+    case DataCheckProblem::Kind::unreferencedFile:
+        return QStringLiteral("unreferenced file: ") + problem.path;
+    case DataCheckProblem::Kind::misplacedFile:
+        return QStringLiteral("misplaced file: entry %1, media %2: %3 (belongs in %4)")
+            .arg(problem.entryId, problem.mediaId, problem.path, problem.detail);
+    case DataCheckProblem::Kind::database:
+        return QStringLiteral("database: ") + problem.detail;
+    case DataCheckProblem::Kind::importBackup:
+        return QStringLiteral("import backup: %1 (an earlier diary kept by an interrupted import)").arg(problem.path);
+    }
+    return QString();
+}
+
+Json problemJson(const DataCheckProblem& problem)
+{
+    Json object = Json::object();
+    object["kind"] = json::fromString(DiaryDataCheck::kindName(problem.kind));
+    const auto optional = [](const QString& text) {
+        return text.isEmpty() ? Json(nullptr) : json::fromString(text);
+    };
+    object["path"] = optional(problem.path);
+    object["entry_id"] = optional(problem.entryId);
+    object["media_id"] = optional(problem.mediaId);
+    object["detail"] = optional(problem.detail);
+    return object;
+}
+
+int checkData(const ParsedCommand& command)
+{
+    if (!command.positional.isEmpty()) {
+        return usageError(QStringLiteral("check takes no arguments"));
+    }
+    CommandContext context;
+    const auto database = context.database();
+    const QString root = context.migration()->appDataRootPath();
+    const bool repair = command.repair;
+    const DataCheckReport report =
+        context.run([database, root, repair] { return DiaryDataCheck(root).run(*database, repair); });
+    if (command.json) {
+        Json problems = Json::array();
+        for (const DataCheckProblem& problem : report.problems) {
+            problems.push_back(problemJson(problem));
+        }
+        Json moved = Json::array();
+        for (const DataCheckMove& move : report.moved) {
+            Json object = Json::object();
+            object["from"] = json::fromString(move.from);
+            object["to"] = json::fromString(move.to);
+            moved.push_back(std::move(object));
+        }
+        Json unrepaired = Json::array();
+        for (const DataCheckProblem& problem : report.unrepaired) {
+            unrepaired.push_back(problemJson(problem));
+        }
+        Json object = Json::object();
+        object["data_root"] = json::fromString(root);
+        object["clean"] = report.isClean();
+        object["entry_count"] = report.entryCount;
+        object["file_count"] = report.fileCount;
+        object["problems"] = std::move(problems);
+        object["moved"] = std::move(moved);
+        object["not_moved"] = std::move(unrepaired);
+        printOut(QString::fromUtf8(json::dumpPretty(object)) + u'\n');
+    } else {
+        printOut(QStringLiteral("Checked %1: %2 entries, %3 media files.\n")
+                     .arg(root)
+                     .arg(report.entryCount)
+                     .arg(report.fileCount));
+        for (const DataCheckProblem& problem : report.problems) {
+            printOut(problemLine(problem) + u'\n');
+        }
+        for (const DataCheckMove& move : report.moved) {
+            printOut(QStringLiteral("moved: %1 -> %2\n").arg(move.from, move.to));
+        }
+        for (const DataCheckProblem& problem : report.unrepaired) {
+            printOut(QStringLiteral("not moved: %1 (%2)\n").arg(problem.path, problem.detail));
+        }
+        if (report.problems.isEmpty()) {
+            printOut(QStringLiteral("No problems found.\n"));
+        } else if (report.isClean()) {
+            printOut(QStringLiteral("Every problem was repaired.\n"));
+        }
+    }
+    return report.isClean() ? 0 : exitFailure;
+}
+
 /// The options each command accepts; the parser knows the union of them.
 const QMap<QString, QStringList>& commandOptions()
 {
@@ -244,6 +342,7 @@ const QMap<QString, QStringList>& commandOptions()
         {QStringLiteral("export-package"), {}},
         {QStringLiteral("import-package"), {QStringLiteral("yes")}},
         {QStringLiteral("export-entry"), {QStringLiteral("language")}},
+        {QStringLiteral("check"), {QStringLiteral("json"), QStringLiteral("repair")}},
     };
     return options;
 }
@@ -277,8 +376,9 @@ std::optional<int> runCommandLine(const QStringList& arguments)
     const QCommandLineOption trash(QStringLiteral("trash"));
     const QCommandLineOption json(QStringLiteral("json"));
     const QCommandLineOption yes(QStringLiteral("yes"));
+    const QCommandLineOption repair(QStringLiteral("repair"));
     const QCommandLineOption language(QStringLiteral("language"), QString(), QStringLiteral("language"));
-    parser.addOptions({help, version, trash, json, yes, language});
+    parser.addOptions({help, version, trash, json, yes, repair, language});
     const bool parsed = parser.parse(arguments);
     const QStringList positional = parser.positionalArguments();
     const QString commandName = positional.value(0);
@@ -320,6 +420,7 @@ std::optional<int> runCommandLine(const QStringList& arguments)
     command.trash = parser.isSet(trash);
     command.json = parser.isSet(json);
     command.yes = parser.isSet(yes);
+    command.repair = parser.isSet(repair);
     if (parser.isSet(language)) {
         command.language = parser.value(language);
     }
@@ -335,6 +436,9 @@ std::optional<int> runCommandLine(const QStringList& arguments)
         }
         if (command.name == u"import-package") {
             return importPackage(command);
+        }
+        if (command.name == u"check") {
+            return checkData(command);
         }
         return exportEntry(command);
     } catch (const AppException& error) {

@@ -153,6 +153,37 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(backup));
     }
 
+    void checkReportsAndRepairs()
+    {
+        QTemporaryDir home;
+        seedDiary(home.path());
+        const QString root = QDir(home.path()).filePath(QStringLiteral("Documents/quenlow"));
+        Run run = quenlow(home.path(), {QStringLiteral("check")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.endsWith(QStringLiteral("No problems found.\n")), qPrintable(run.out));
+
+        const QString stray = QDir(root).filePath(QStringLiteral("user_data/trash/images/stray.jpg"));
+        writeFile(stray, "stray");
+        run = quenlow(home.path(), {QStringLiteral("check"), QStringLiteral("--json")});
+        QCOMPARE(run.exitCode, 1);
+        const std::optional<Json> report = json::parse(run.out);
+        QVERIFY2(report && report->is_object(), qPrintable(run.out));
+        QCOMPARE((*report)["clean"].get<bool>(), false);
+        QCOMPARE((*report)["entry_count"].get<int>(), 3);
+        QCOMPARE((*report)["problems"].size(), size_t(1));
+        QCOMPARE(json::toString((*report)["problems"][0]["kind"]), QStringLiteral("unreferenced_file"));
+        QCOMPARE(json::toString((*report)["problems"][0]["path"]), stray);
+
+        run = quenlow(home.path(), {QStringLiteral("check"), QStringLiteral("--repair")});
+        QCOMPARE(run.exitCode, 0);
+        const QString kept = QDir(root).filePath(QStringLiteral("lost_and_found/user_data/trash/images/stray.jpg"));
+        QVERIFY2(run.out.contains(QStringLiteral("moved: %1 -> %2").arg(stray, kept)), qPrintable(run.out));
+        QCOMPARE(readFile(kept), QByteArray("stray"));
+        QCOMPARE(quenlow(home.path(), {QStringLiteral("check")}).exitCode, 0);
+        QVERIFY(
+            quenlow(home.path(), {QStringLiteral("--help")}).out.contains(QStringLiteral("check [--json] [--repair]")));
+    }
+
     void failuresAndUsage_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -173,6 +204,10 @@ private Q_SLOTS:
                                                      QStringLiteral("b"), QStringLiteral("--language"),
                                                      QStringLiteral("klingon")}
                                       << 2 << QStringLiteral("quenlow: --language");
+        QTest::newRow("check with an argument") << QStringList{QStringLiteral("check"), QStringLiteral("x")} << 2
+                                                << QStringLiteral("quenlow: check takes no arguments");
+        QTest::newRow("repair for list") << QStringList{QStringLiteral("list"), QStringLiteral("--repair")} << 2
+                                         << QStringLiteral("quenlow: unknown option for list: --repair");
         QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0 << QString();
         QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QString();
     }

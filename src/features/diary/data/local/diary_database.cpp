@@ -757,6 +757,25 @@ void DiaryDatabase::resetMoodLibraryToDefaults()
     replaceMoodLibrary(DiaryMood::defaults());
 }
 
+QStringList DiaryDatabase::integrityProblems()
+{
+    d->ensureOpen();
+    QStringList problems;
+    QSqlQuery integrity = d->run(QStringLiteral("PRAGMA integrity_check;"), {});
+    while (integrity.next()) {
+        const QString line = integrity.value(0).toString();
+        if (line != u"ok") {
+            problems.append(line);
+        }
+    }
+    QSqlQuery keys = d->run(QStringLiteral("PRAGMA foreign_key_check;"), {});
+    while (keys.next()) {
+        problems.append(QStringLiteral("row %1 of %2 names a missing row of %3")
+                            .arg(keys.value(1).toString(), keys.value(0).toString(), keys.value(2).toString()));
+    }
+    return problems;
+}
+
 void DiaryDatabase::runInTransaction(const std::function<void()>& work)
 {
     d->ensureInitialized();

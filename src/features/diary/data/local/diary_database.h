@@ -55,6 +55,10 @@ public:
     void replaceMoodLibrary(const QList<DiaryMood>& moods);
     void resetMoodLibraryToDefaults();
 
+    /// What SQLite's integrity and foreign key checks find wrong with the file; empty when it is
+    /// sound.
+    QStringList integrityProblems();
+
     /// Runs several operations as one transaction: all of them are written, or none.
     void runInTransaction(const std::function<void()>& work);
 
