@@ -6,6 +6,7 @@
 #include "core/platform/documents_folder.h"
 #include "core/state/provider_container.h"
 #include "core/storage/data_root.h"
+#include "core/storage/private_files.h"
 #include "features/diary/services/migration_service.h"
 
 #include <QApplication>
@@ -25,6 +26,8 @@ void describeApplication()
 int main(int argc, char* argv[])
 {
     pinLocalTimeZone();
+    // Everything the app writes, the database and its journals included, is its user's alone.
+    privateFiles::restrictNewFiles();
     if (wantsCommandLine(argc, argv)) {
         QCoreApplication application(argc, argv);
         describeApplication();
@@ -49,6 +52,7 @@ int main(int argc, char* argv[])
     if (!root.isEmpty()) {
         try {
             DiaryMigrationService::recoverInterruptedImport(root);
+            privateFiles::tighten(root);
         } catch (const AppException& error) {
             startupFailure = error.toString();
         }

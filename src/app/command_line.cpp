@@ -8,6 +8,7 @@
 #include "core/state/provider_container.h"
 #include "core/storage/data_root.h"
 #include "core/storage/local_storage_service.h"
+#include "core/storage/private_files.h"
 #include "core/storage/storage_worker.h"
 #include "features/diary/data/diary_repository.h"
 #include "features/diary/data/local/diary_database.h"
@@ -428,6 +429,8 @@ std::optional<int> runCommandLine(const QStringList& arguments)
     try {
         const QString root = dataRoot::rootPath(SystemDocumentsFolder());
         DiaryMigrationService::recoverInterruptedImport(root);
+        // A data root from before its files were private is tightened at its next use.
+        privateFiles::tighten(root);
         if (command.name == u"list") {
             return listEntries(command);
         }

@@ -8,6 +8,7 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -182,6 +183,40 @@ private Q_SLOTS:
         QCOMPARE(quenlow(home.path(), {QStringLiteral("check")}).exitCode, 0);
         QVERIFY(
             quenlow(home.path(), {QStringLiteral("--help")}).out.contains(QStringLiteral("check [--json] [--repair]")));
+    }
+
+    void theDataRootIsPrivate_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("an existing root is tightened") << true;
+        QTest::newRow("a new root is made private") << false;
+    }
+
+    void theDataRootIsPrivate()
+    {
+        QFETCH(bool, existing);
+        QTemporaryDir home;
+        const QString root = QDir(home.path()).filePath(QStringLiteral("Documents/quenlow"));
+        if (existing) {
+            // Written by this test with the usual mask: folders 0755, files 0644.
+            seedDiary(home.path());
+            QVERIFY(QFileInfo(QDir(root).filePath(QStringLiteral("db/diary.db"))).permissions() & QFile::ReadOther);
+        }
+        QCOMPARE(quenlow(home.path(), {QStringLiteral("list")}).exitCode, 0);
+        QVERIFY(QFileInfo::exists(QDir(root).filePath(QStringLiteral("db/diary.db"))));
+
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                          QFile::WriteOther | QFile::ExeOther;
+        QVERIFY(!(QFileInfo(root).permissions() & others));
+        int checked = 0;
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo item(it.next());
+            QVERIFY2(!(item.permissions() & others), qPrintable(item.filePath()));
+            QVERIFY2(item.isDir() || !(item.permissions() & QFile::ExeOwner), qPrintable(item.filePath()));
+            ++checked;
+        }
+        QVERIFY(checked >= (existing ? 8 : 2));
     }
 
     void failuresAndUsage_data()
