@@ -6,11 +6,15 @@
 #include "core/platform/documents_folder.h"
 #include "core/state/provider_container.h"
 #include "core/storage/data_root.h"
+#include "core/storage/data_root_lock.h"
 #include "core/storage/private_files.h"
 #include "features/diary/services/migration_service.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+
+#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -39,9 +43,11 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     describeApplication();
 
-    // An import that a crash or power loss interrupted is finished or undone before anything
-    // reads the data root. When the previous diary cannot be put back, the app stops at an
-    // error screen that says where it is, and opens nothing.
+    // One window at a time, and no writing command beside it: the lock beside the data root is
+    // held for the whole run. An import that a crash or power loss interrupted is finished or
+    // undone before anything reads the data root, and only while holding the lock. When the
+    // previous diary cannot be put back, the app stops at an error screen that says where it
+    // is, and opens nothing.
     std::optional<QString> startupFailure;
     QString root;
     try {
@@ -49,12 +55,20 @@ int main(int argc, char* argv[])
     } catch (...) {
         // Without a Documents folder there is nothing to recover; the app reports that later.
     }
+    std::unique_ptr<DataRootLock> lock;
     if (!root.isEmpty()) {
-        try {
-            DiaryMigrationService::recoverInterruptedImport(root);
-            privateFiles::tighten(root);
-        } catch (const AppException& error) {
-            startupFailure = error.toString();
+        lock = std::make_unique<DataRootLock>(root);
+        if (lock->tryLock() == DataRootLock::Result::heldElsewhere) {
+            startupFailure = QStringLiteral("quenlow is already running. Switch to its window, or close it (and "
+                                            "any quenlow command that is running) before starting quenlow again.");
+            std::fputs(qPrintable(*startupFailure + u'\n'), stderr);
+        } else {
+            try {
+                DiaryMigrationService::recoverInterruptedImport(root);
+                privateFiles::tighten(root);
+            } catch (const AppException& error) {
+                startupFailure = error.toString();
+            }
         }
     }
 

@@ -7,6 +7,7 @@
 #include "core/state/future_utils.h"
 #include "core/state/provider_container.h"
 #include "core/storage/data_root.h"
+#include "core/storage/data_root_lock.h"
 #include "core/storage/local_storage_service.h"
 #include "core/storage/private_files.h"
 #include "core/storage/storage_worker.h"
@@ -54,7 +55,9 @@ const char* const usageText =
     "  --help                           Show this help.\n"
     "  --version                        Show the version.\n"
     "\n"
-    "The data lives in the folder \"quenlow\" of your Documents folder.\n";
+    "The data lives in the folder \"quenlow\" of your Documents folder. While quenlow runs (its\n"
+    "window or another command), list and the exports work beside it; import-package and check\n"
+    "are refused until it has ended.\n";
 
 void printOut(const QString& text)
 {
@@ -335,6 +338,12 @@ int checkData(const ParsedCommand& command)
     return report.isClean() ? 0 : exitFailure;
 }
 
+/// Commands that only read the data, and so may run while the window (or another command) runs.
+bool readsOnly(const QString& command)
+{
+    return command == u"list" || command == u"export-package" || command == u"export-entry";
+}
+
 /// The options each command accepts; the parser knows the union of them.
 const QMap<QString, QStringList>& commandOptions()
 {
@@ -428,9 +437,23 @@ std::optional<int> runCommandLine(const QStringList& arguments)
 
     try {
         const QString root = dataRoot::rootPath(SystemDocumentsFolder());
-        DiaryMigrationService::recoverInterruptedImport(root);
-        // A data root from before its files were private is tightened at its next use.
-        privateFiles::tighten(root);
+        // One quenlow at a time writes the data: the window, or a command. Commands that only
+        // read may run beside it, and then leave the data root as it is.
+        DataRootLock lock(root);
+        const DataRootLock::Result locked = lock.tryLock();
+        if (locked == DataRootLock::Result::heldElsewhere) {
+            if (!readsOnly(command.name)) {
+                throw AppException(QStringLiteral("quenlow is running (its window or another command). Close quenlow "
+                                                  "first, then run %1 again.")
+                                       .arg(command.name));
+            }
+        } else {
+            // Also when the lock file cannot be made: the folder then refuses every new name,
+            // and the recovery says what it could not do.
+            DiaryMigrationService::recoverInterruptedImport(root);
+            // A data root from before its files were private is tightened at its next use.
+            privateFiles::tighten(root);
+        }
         if (command.name == u"list") {
             return listEntries(command);
         }

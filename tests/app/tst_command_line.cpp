@@ -1,6 +1,7 @@
 #include "core/json/json.h"
 #include "core/platform/clock.h"
 #include "core/platform/documents_folder.h"
+#include "core/storage/data_root_lock.h"
 #include "core/storage/local_storage_service.h"
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/data/local/diary_media_files.h"
@@ -10,8 +11,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace testing;
 
@@ -23,6 +28,17 @@ using Run = ProgramRun;
 Run quenlow(const QString& home, const QStringList& arguments)
 {
     return runProgram(QStringLiteral(QUENLOW_EXECUTABLE), home, arguments);
+}
+
+/// The environment runProgram gives a program of the build, for one that runs beside the test.
+QProcessEnvironment programEnvironment(const QString& home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(home).filePath(QStringLiteral(".config")));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
 }
 
 /// The listing without the absolute paths, which differ between data roots.
@@ -217,6 +233,96 @@ private Q_SLOTS:
             ++checked;
         }
         QVERIFY(checked >= (existing ? 8 : 2));
+    }
+
+    void oneQuenlowWritesAtATime()
+    {
+        QTemporaryDir home;
+        seedDiary(home.path());
+        const QString documents = QDir(home.path()).filePath(QStringLiteral("Documents"));
+        const QString lockFile = QDir(documents).filePath(QStringLiteral("quenlow.lock"));
+        const QString package = QDir(home.path()).filePath(QStringLiteral("pkg"));
+        const Run exported = quenlow(home.path(), {QStringLiteral("export-package"), package});
+        QCOMPARE(exported.exitCode, 0);
+        QVERIFY(!QFileInfo::exists(lockFile)); // a command lets go of it when it ends
+
+        // The window runs (offscreen) and holds the lock.
+        QProcess window;
+        window.setProcessEnvironment(programEnvironment(home.path()));
+        window.start(QStringLiteral(QUENLOW_EXECUTABLE), {});
+        QVERIFY(window.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lockFile), 20000);
+
+        // Writing commands are refused; reading ones run beside it.
+        Run run =
+            quenlow(home.path(), {QStringLiteral("import-package"), exported.out.trimmed(), QStringLiteral("--yes")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("Close quenlow first")), qPrintable(run.err));
+        QCOMPARE(quenlow(home.path(), {QStringLiteral("check")}).exitCode, 1);
+        run = quenlow(home.path(), {QStringLiteral("list")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out.count(u'\n'), 2);
+
+        // A second window says the app is running and opens no diary.
+        QProcess second;
+        second.setProcessEnvironment(programEnvironment(home.path()));
+        second.start(QStringLiteral(QUENLOW_EXECUTABLE), {});
+        QVERIFY(second.waitForStarted());
+        QByteArray said;
+        QTRY_VERIFY2_WITH_TIMEOUT((said += second.readAllStandardError()).contains("quenlow is already running"),
+                                  said.constData(), 20000);
+        second.kill();
+        second.waitForFinished();
+
+        // The window dies without letting go: its lock is taken over.
+        window.kill();
+        QVERIFY(window.waitForFinished());
+        QVERIFY(QFileInfo::exists(lockFile));
+        run = quenlow(home.path(), {QStringLiteral("import-package"), exported.out.trimmed(), QStringLiteral("--yes")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QStringLiteral("Imported 3 entries.\n"));
+    }
+
+    void aCommandDuringAnImportLeavesItsStagingAlone()
+    {
+        QTemporaryDir home;
+        seedDiary(home.path());
+        const QString root = QDir(home.path()).filePath(QStringLiteral("Documents/quenlow"));
+        const QString staging = root + QStringLiteral("_import_staging_1700000000000");
+        writeFile(QDir(staging).filePath(QStringLiteral("user_data/diary/images/copied.jpg")), "being written");
+
+        // An import runs in another process: it holds the lock while it fills its staging folder.
+        int toChild[2];
+        int fromChild[2];
+        QVERIFY(::pipe(toChild) == 0 && ::pipe(fromChild) == 0);
+        const pid_t importer = ::fork();
+        if (importer == 0) {
+            DataRootLock lock(root);
+            const char held = lock.tryLock() == DataRootLock::Result::acquired ? 'y' : 'n';
+            (void)!::write(fromChild[1], &held, 1);
+            char done = 0;
+            (void)!::read(toChild[0], &done, 1);
+            ::_exit(0);
+        }
+        char held = 0;
+        QCOMPARE(::read(fromChild[0], &held, 1), ssize_t(1));
+        QCOMPARE(held, 'y');
+
+        const Run run = quenlow(home.path(), {QStringLiteral("list")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(readFile(QDir(staging).filePath(QStringLiteral("user_data/diary/images/copied.jpg"))),
+                 QByteArray("being written"));
+
+        const char done = 'x';
+        QCOMPARE(::write(toChild[1], &done, 1), ssize_t(1));
+        int status = 0;
+        QCOMPARE(::waitpid(importer, &status, 0), importer);
+        for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) {
+            ::close(fd);
+        }
+        // With nobody importing any more, the next command clears the leftover away.
+        QCOMPARE(quenlow(home.path(), {QStringLiteral("list")}).exitCode, 0);
+        QVERIFY(!QFileInfo::exists(staging));
     }
 
     void failuresAndUsage_data()
