@@ -12,6 +12,9 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -323,6 +326,60 @@ private Q_SLOTS:
         // With nobody importing any more, the next command clears the leftover away.
         QCOMPARE(quenlow(home.path(), {QStringLiteral("list")}).exitCode, 0);
         QVERIFY(!QFileInfo::exists(staging));
+    }
+
+    void anImportFlushesEveryCopyAndFolderToTheDisk()
+    {
+        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        if (strace.isEmpty()) {
+            QSKIP("strace is not installed.");
+        }
+        QTemporaryDir source;
+        seedDiary(source.path());
+        const Run exported = quenlow(
+            source.path(), {QStringLiteral("export-package"), QDir(source.path()).filePath(QStringLiteral("out"))});
+        QCOMPARE(exported.exitCode, 0);
+
+        // Every flush the import asks of the system, with the path of what it flushed.
+        QTemporaryDir home;
+        const QString log = QDir(home.path()).filePath(QStringLiteral("flushes.log"));
+        const Run run = runProgram(strace, home.path(),
+                                   {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-y"),
+                                    QStringLiteral("-e"), QStringLiteral("trace=fsync,fdatasync"), QStringLiteral("-o"),
+                                    log, QStringLiteral(QUENLOW_EXECUTABLE), QStringLiteral("import-package"),
+                                    exported.out.trimmed(), QStringLiteral("--yes")});
+        QCOMPARE(run.exitCode, 0);
+        QSet<QString> flushed;
+        static const QRegularExpression call(QStringLiteral(R"(f(?:data)?sync\(\d+<([^>]*)>\) = 0)"));
+        for (const QString& line : QString::fromUtf8(readFile(log)).split(u'\n')) {
+            const QRegularExpressionMatch match = call.match(line);
+            if (match.hasMatch()) {
+                // The new root was built under a staging name.
+                flushed.insert(match.captured(1).replace(
+                    QRegularExpression(QStringLiteral("quenlow_import_staging_\\d+")), QStringLiteral("quenlow")));
+            }
+        }
+
+        const QString documents = QDir(home.path()).filePath(QStringLiteral("Documents"));
+        const QString root = QDir(documents).filePath(QStringLiteral("quenlow"));
+        QStringList expected{documents,
+                             root,
+                             QDir(root).filePath(QStringLiteral("db")),
+                             QDir(root).filePath(QStringLiteral("user_data")),
+                             QDir(root).filePath(QStringLiteral("user_data/diary")),
+                             QDir(root).filePath(QStringLiteral("user_data/trash"))};
+        int files = 0;
+        QDirIterator it(QDir(root).filePath(QStringLiteral("user_data")),
+                        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            expected.append(path);
+            files += QFileInfo(path).isFile() ? 1 : 0;
+        }
+        QCOMPARE(files, 3);
+        for (const QString& path : std::as_const(expected)) {
+            QVERIFY2(flushed.contains(path), qPrintable(path));
+        }
     }
 
     void failuresAndUsage_data()

@@ -9,8 +9,6 @@
 
 #ifdef Q_OS_UNIX
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -49,9 +47,21 @@ bool hardLink(const QString& source, const QString& target)
 #endif
 }
 
+/// The end of a copy: its bytes on the disk when asked for; a copy that cannot be flushed goes.
+void finishCopy(QFile& out, const QString& target, CopyFlush flush)
+{
+    if (flush == CopyFlush::toDisk && !syncOpenFile(out)) {
+        const QString reason = qt_error_string();
+        out.close();
+        out.remove();
+        throw AppException(QStringLiteral("Cannot flush file, path = '%1' (%2)").arg(target, reason));
+    }
+}
+
 } // namespace
 
-void copyFileContents(const QString& source, const QString& target, const std::function<void(qint64)>& onBytes)
+void copyFileContents(const QString& source, const QString& target, const std::function<void(qint64)>& onBytes,
+                      CopyFlush flush)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -81,6 +91,7 @@ void copyFileContents(const QString& source, const QString& target, const std::f
             }
         }
         if (kernelCopy) {
+            finishCopy(out, target, flush);
             return;
         }
         // Not supported here (another file system, an old kernel): copy what is left by hand.
@@ -122,6 +133,7 @@ void copyFileContents(const QString& source, const QString& target, const std::f
         out.remove();
         throw AppException(QStringLiteral("Cannot write file, path = '%1' (%2)").arg(target, reason));
     }
+    finishCopy(out, target, flush);
 }
 
 void copyDirectory(const QString& source, const QString& target)
@@ -151,14 +163,7 @@ void linkOrCopyFile(const QString& source, const QString& target)
     }
     // No links here (another volume, a file system without them): an independent copy, on the
     // disk before anyone relies on it.
-    copyFileContents(source, target);
-    QFile copy(target);
-    if (!copy.open(QIODevice::ReadWrite) || !syncOpenFile(copy)) {
-        const QString reason = copy.errorString();
-        copy.close();
-        QFile::remove(target);
-        throw AppException(QStringLiteral("Cannot flush file, path = '%1' (%2)").arg(target, reason));
-    }
+    copyFileContents(source, target, {}, CopyFlush::toDisk);
 }
 
 void syncFolder(const QString& path)
@@ -166,7 +171,7 @@ void syncFolder(const QString& path)
 #if defined(Q_OS_UNIX)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        const QString reason = qt_error_string();
         if (fd >= 0) {
             ::close(fd);
         }
@@ -175,24 +180,6 @@ void syncFolder(const QString& path)
     ::close(fd);
 #else
     // NTFS writes a folder's entries through its journal; there is no folder handle to flush.
-    Q_UNUSED(path);
-#endif
-}
-
-void flushFileSystem(const QString& path)
-{
-#if defined(Q_OS_LINUX)
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::syncfs(fd);
-        ::close(fd);
-        return;
-    }
-    ::sync();
-#elif defined(Q_OS_UNIX)
-    Q_UNUSED(path);
-    ::sync();
-#else
     Q_UNUSED(path);
 #endif
 }

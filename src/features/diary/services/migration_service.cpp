@@ -19,7 +19,9 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QStorageInfo>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -257,6 +259,28 @@ bool removeTree(const QString& path)
 QString finishedMarker(const QString& root)
 {
     return QDir(root).filePath(QStringLiteral(".import_finished"));
+}
+
+/// Flushes the folders below root that gained entries (given relative to it), their parents and
+/// root itself, deepest first, so that every name in the tree is on the disk.
+void syncFolders(const QString& root, const QSet<QString>& relativeFolders)
+{
+    QSet<QString> all;
+    for (QString folder : relativeFolders) {
+        while (!folder.isEmpty() && !all.contains(folder)) {
+            all.insert(folder);
+            const qsizetype slash = folder.lastIndexOf(u'/');
+            folder = slash < 0 ? QString() : folder.left(slash);
+        }
+    }
+    QStringList ordered(all.cbegin(), all.cend());
+    std::sort(ordered.begin(), ordered.end(), [](const QString& a, const QString& b) {
+        return a.count(u'/') > b.count(u'/') || (a.count(u'/') == b.count(u'/') && a < b);
+    });
+    for (const QString& folder : std::as_const(ordered)) {
+        syncFolder(QDir(root).filePath(folder));
+    }
+    syncFolder(root);
 }
 
 /// The newest backup: its name ends in the time of the import in milliseconds.
@@ -560,7 +584,19 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
         }
     };
 
+    // The new root is built beside the current one, which stays until the end: the package's
+    // files must fit next to it. A file that the manifest lists twice is copied twice.
+    const QStorageInfo volume(rootInfo.absolutePath());
+    if (volume.isValid() && volume.bytesAvailable() >= 0 && state.bytesTotal > volume.bytesAvailable()) {
+        throw AppException(QStringLiteral("Not enough free space to import the package: its media files need %1 MB, "
+                                          "and %2 MB are free on the disk of '%3'.")
+                               .arg(double(state.bytesTotal) / 1e6, 0, 'f', 1)
+                               .arg(double(volume.bytesAvailable()) / 1e6, 0, 'f', 1)
+                               .arg(rootInfo.absolutePath()));
+    }
+
     bool rootSetAside = false;
+    bool swapped = false;
     try {
         // 1. Build the complete new data root beside the current one.
         if (!QDir().mkpath(staging)) {
@@ -588,10 +624,13 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
                     createdFolders.insert(folder);
                 }
                 const qint64 before = state.bytesDone;
-                copyFileContents(source, QDir(staging).filePath(relative), [&](qint64 copied) {
-                    state.bytesDone = before + copied;
-                    report();
-                });
+                copyFileContents(
+                    source, QDir(staging).filePath(relative),
+                    [&](qint64 copied) {
+                        state.bytesDone = before + copied;
+                        report();
+                    },
+                    CopyFlush::toDisk);
                 usedPaths.insert(relative);
                 ++state.filesDone;
                 report();
@@ -626,7 +665,10 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
                     QStringLiteral("Cannot write file, path = '%1' (%2)").arg(marker.fileName(), marker.errorString()));
             }
         }
-        flushFileSystem(staging);
+        // Every copy is on the disk (and the database, which SQLite flushes itself); so must be
+        // the names of the folders that gained entries, before the previous root goes aside.
+        createdFolders.insert(QStringLiteral("db"));
+        syncFolders(staging, createdFolders);
 
         // 2. Swap: the current root becomes the backup, the staging folder the root.
         openDatabase.close();
@@ -643,9 +685,21 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
             throw AppException(
                 QStringLiteral("Cannot move the imported data into place, path = '%1' (%2)").arg(root, *reason));
         }
-        flushFileSystem(root);
+        swapped = true;
+        // The swap itself must be on the disk before the backup may go.
+        syncFolder(rootInfo.absolutePath());
     } catch (...) {
         const AppException error = AppException::current();
+        if (swapped) {
+            // The new root is in place but not known to be on the disk: the import has failed,
+            // so the previous root comes back.
+            if (const std::optional<QString> reason = renamePath(root, staging)) {
+                throw AppException(error.message() +
+                                   QStringLiteral(" The imported data could not be moved aside again (%1); nothing was "
+                                                  "deleted. The previous diary is in '%2'.")
+                                       .arg(*reason, backup));
+            }
+        }
         if (rootSetAside && !QFileInfo::exists(root)) {
             if (const std::optional<QString> reason = renamePath(backup, root)) {
                 // Stop here and delete nothing: the previous diary lives on only in the backup.
@@ -701,7 +755,11 @@ bool DiaryMigrationService::recoverInterruptedImport(const QString& dataRootPath
                                               "nothing was deleted. It is in '%2'; move that folder back to '%3'.")
                                    .arg(*reason, backup, dataRootPath));
         }
-        flushFileSystem(dataRootPath);
+        try {
+            syncFolder(QFileInfo(dataRootPath).absolutePath());
+        } catch (const AppException& error) {
+            qCWarning(lcMigration) << error.message();
+        }
     }
     // A staging folder never became the root: it is an unfinished import of a package that is
     // still where it was.

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTest>
 
 #include <sys/wait.h>
@@ -507,6 +508,41 @@ private Q_SLOTS:
         }
         QVERIFY(QFileInfo::exists(QDir(env.dataRoot()).filePath(QStringLiteral("db/diary.db"))));
         QVERIFY(!DiaryMigrationService::recoverInterruptedImport(env.dataRoot()));
+    }
+
+    void aPackageThatDoesNotFitIsRefusedBeforeAnythingChanges()
+    {
+        TestEnvironment env;
+        buildDiary(env);
+        const auto before = snapshot(env.dataRoot());
+        const QStorageInfo volume(env.documentsPath());
+        QVERIFY(volume.isValid() && volume.bytesAvailable() > 0);
+        // One file that fits on its own (sparse: it takes no room here), listed by two entries:
+        // each listing is a copy of its own, and two do not fit.
+        const QString package = QDir(env.documentsPath()).filePath(QStringLiteral("pkg"));
+        const QString big = QDir(package).filePath(QStringLiteral("media/active/images/big.jpg"));
+        writeFile(big, "");
+        QFile file(big);
+        QVERIFY(file.resize(volume.bytesAvailable() / 10 * 6));
+        writeFile(
+            QDir(package).filePath(QStringLiteral("manifest.json")),
+            R"({"format_version": 1, "entries": [)"
+            R"({"id": "a", "created_at": 1, "media": [{"id": "m1", "relative_path": "media/active/images/big.jpg"}]},)"
+            R"({"id": "b", "created_at": 2, "media": [{"id": "m2", "relative_path": "media/active/images/big.jpg"}]}]})");
+
+        DiaryDatabase open(env.documents(), env.clockPtr());
+        LocalStorageService storage(env.documents());
+        DiaryMigrationService service(env.documents(), env.clockPtr());
+        try {
+            service.importPackage(open, package, storage);
+            QFAIL("the import should be refused");
+        } catch (const AppException& error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("Not enough free space to import the package")),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(snapshot(env.dataRoot()), before);
+        QCOMPARE(QDir(env.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("pkg"), QStringLiteral("quenlow")}));
     }
 
     void manifestDefaultsForMoodsAndNulls()
