@@ -232,12 +232,21 @@ MigrationManifest::Entry readEntry(const Json& value, const QString& where, cons
 
 // --- import staging ------------------------------------------------------------------------
 
+/// A path as the standard library takes it, in the system's own encoding.
+std::filesystem::path nativePath(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
 /// Renames a folder; the reason of a failure, or nothing.
 std::optional<QString> renamePath(const QString& from, const QString& to)
 {
     std::error_code error;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
-                            std::filesystem::path(QFile::encodeName(to).toStdString()), error);
+    std::filesystem::rename(nativePath(from), nativePath(to), error);
     if (error) {
         return QString::fromLocal8Bit(error.message());
     }
