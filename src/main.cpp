@@ -61,7 +61,6 @@ int main(int argc, char* argv[])
         if (lock->tryLock() == DataRootLock::Result::heldElsewhere) {
             startupFailure = QStringLiteral("quenlow is already running. Switch to its window, or close it (and "
                                             "any quenlow command that is running) before starting quenlow again.");
-            std::fputs(qPrintable(*startupFailure + u'\n'), stderr);
         } else {
             try {
                 DiaryMigrationService::recoverInterruptedImport(root);
@@ -74,6 +73,8 @@ int main(int argc, char* argv[])
 
     ProviderContainer container;
     if (startupFailure) {
+        // Also for whoever started it from a terminal.
+        std::fputs(qPrintable(*startupFailure + u'\n'), stderr);
         StartupFailureWindow window(container, *startupFailure);
         window.show();
         return QApplication::exec();

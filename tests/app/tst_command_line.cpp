@@ -18,8 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include <memory>
 
 using namespace testing;
 
@@ -166,6 +165,19 @@ private Q_SLOTS:
             QVERIFY2(run.err.contains(backup), qPrintable(run.err));
             QVERIFY(run.out.isEmpty());
             QVERIFY(QFileInfo::exists(QDir(backup).filePath(QStringLiteral("db/diary.db"))));
+
+            // The window stops at its error screen with the same text.
+            QProcess window;
+            window.setProcessEnvironment(programEnvironment(home.path()));
+            window.start(QStringLiteral(QUENLOW_EXECUTABLE), {});
+            QVERIFY(window.waitForStarted());
+            QByteArray said;
+            QTRY_VERIFY2_WITH_TIMEOUT((said += window.readAllStandardError()).contains(run.err.toUtf8()),
+                                      said.constData(), 20000);
+            window.kill();
+            window.waitForFinished();
+            QVERIFY(QFileInfo::exists(QDir(backup).filePath(QStringLiteral("db/diary.db"))));
+            QVERIFY(!QFileInfo::exists(root));
         }
         const Run run = quenlow(home.path(), {QStringLiteral("list")});
         QCOMPARE(run.exitCode, 0);
@@ -294,35 +306,17 @@ private Q_SLOTS:
         const QString staging = root + QStringLiteral("_import_staging_1700000000000");
         writeFile(QDir(staging).filePath(QStringLiteral("user_data/diary/images/copied.jpg")), "being written");
 
-        // An import runs in another process: it holds the lock while it fills its staging folder.
-        int toChild[2];
-        int fromChild[2];
-        QVERIFY(::pipe(toChild) == 0 && ::pipe(fromChild) == 0);
-        const pid_t importer = ::fork();
-        if (importer == 0) {
-            DataRootLock lock(root);
-            const char held = lock.tryLock() == DataRootLock::Result::acquired ? 'y' : 'n';
-            (void)!::write(fromChild[1], &held, 1);
-            char done = 0;
-            (void)!::read(toChild[0], &done, 1);
-            ::_exit(0);
-        }
-        char held = 0;
-        QCOMPARE(::read(fromChild[0], &held, 1), ssize_t(1));
-        QCOMPARE(held, 'y');
+        // An import runs in another process (this test, here): it holds the lock while it fills
+        // its staging folder.
+        auto importer = std::make_unique<DataRootLock>(root);
+        QCOMPARE(importer->tryLock(), DataRootLock::Result::acquired);
 
         const Run run = quenlow(home.path(), {QStringLiteral("list")});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(readFile(QDir(staging).filePath(QStringLiteral("user_data/diary/images/copied.jpg"))),
                  QByteArray("being written"));
+        importer.reset();
 
-        const char done = 'x';
-        QCOMPARE(::write(toChild[1], &done, 1), ssize_t(1));
-        int status = 0;
-        QCOMPARE(::waitpid(importer, &status, 0), importer);
-        for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) {
-            ::close(fd);
-        }
         // With nobody importing any more, the next command clears the leftover away.
         QCOMPARE(quenlow(home.path(), {QStringLiteral("list")}).exitCode, 0);
         QVERIFY(!QFileInfo::exists(staging));
