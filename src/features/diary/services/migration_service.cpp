@@ -701,7 +701,9 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
         const AppException error = AppException::current();
         if (swapped) {
             // The new root is in place but not known to be on the disk: the import has failed,
-            // so the previous root comes back.
+            // so the previous root comes back. The new root loses its mark first, so that the
+            // backup outlives it whatever happens next.
+            QFile::remove(finishedMarker(root));
             if (const std::optional<QString> reason = renamePath(root, staging)) {
                 throw AppException(error.message() +
                                    QStringLiteral(" The imported data could not be moved aside again (%1); nothing was "
