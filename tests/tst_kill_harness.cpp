@@ -249,18 +249,6 @@ pid_t startChild(const Diary& diary, int journal)
     return child;
 }
 
-ChildEnd waitForChild(pid_t child)
-{
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child) {
-        return {};
-    }
-    if (WIFSIGNALED(status)) {
-        return ChildEnd{WTERMSIG(status) == SIGKILL, -1};
-    }
-    return ChildEnd{false, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
 } // namespace
 
 class TestKillHarness final : public QObject {

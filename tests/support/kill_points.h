@@ -1,7 +1,8 @@
 #pragma once
 
+#include "support/log_message_hook.h"
+
 #include <QByteArray>
-#include <QLoggingCategory>
 #include <QString>
 
 #include <csignal>
@@ -17,47 +18,18 @@ struct ChildEnd {
     int exitCode = -1;   ///< its exit code when it ended on its own
 };
 
-/// Runs an action, in this process, each time the code under test logs a given message in one of
-/// the logging categories that rules switch on (e.g. "quenlow.repository.debug=true"). One hook
-/// at a time; the previous handler and rules come back when it goes.
-class LogMessageHook final {
-public:
-    LogMessageHook(const QByteArray& message, const QString& rules, std::function<void()> action)
-    {
-        state().message = message;
-        state().action = std::move(action);
-        state().previous = qInstallMessageHandler(&LogMessageHook::handle);
-        QLoggingCategory::setFilterRules(rules);
+/// Waits for a child process to end and says how it ended.
+inline ChildEnd waitForChild(pid_t child)
+{
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) {
+        return {};
     }
-    ~LogMessageHook()
-    {
-        QLoggingCategory::setFilterRules(QString());
-        qInstallMessageHandler(state().previous);
-        state() = State{};
+    if (WIFSIGNALED(status)) {
+        return ChildEnd{WTERMSIG(status) == SIGKILL, -1};
     }
-    LogMessageHook(const LogMessageHook&) = delete;
-    LogMessageHook& operator=(const LogMessageHook&) = delete;
-
-private:
-    struct State {
-        QByteArray message;
-        std::function<void()> action;
-        QtMessageHandler previous = nullptr;
-    };
-    static State& state()
-    {
-        static State current;
-        return current;
-    }
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        if (!state().message.isEmpty() && text.toUtf8() == state().message && state().action) {
-            state().action();
-        } else if (type != QtDebugMsg && state().previous) {
-            state().previous(type, context, text);
-        }
-    }
-};
+    return ChildEnd{false, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
 
 /// Runs work in a forked child that dies by SIGKILL, without any clean-up, the moment the code
 /// under test logs the message killAt (an empty one: never) in one of the logging categories
@@ -76,14 +48,7 @@ inline ChildEnd runKilledAt(const QByteArray& killAt, const QString& rules, cons
         }
         ::_exit(code);
     }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) {
-        return {};
-    }
-    if (WIFSIGNALED(status)) {
-        return ChildEnd{WTERMSIG(status) == SIGKILL, -1};
-    }
-    return ChildEnd{false, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    return waitForChild(child);
 }
 
 } // namespace testing
