@@ -52,6 +52,27 @@ private Q_SLOTS:
         QCOMPARE(lock.tryLock(), DataRootLock::Result::acquired);
     }
 
+    void aLockFileItsHolderDiedBeforeFillingIsTakenOver_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        // Killed right after creating the file, or half-way through writing it.
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("cut short") << QByteArray("12");
+    }
+
+    void aLockFileItsHolderDiedBeforeFillingIsTakenOver()
+    {
+        QFETCH(QByteArray, contents);
+        QTemporaryDir documents;
+        const QString root = QDir(documents.path()).filePath(QStringLiteral("quenlow"));
+        writeFile(DataRootLock::lockFilePath(root), contents);
+        DataRootLock lock(root);
+        QCOMPARE(lock.tryLock(), DataRootLock::Result::acquired);
+        // And it is held for real now.
+        DataRootLock second(root);
+        QCOMPARE(second.tryLock(), DataRootLock::Result::heldElsewhere);
+    }
+
     void aFolderThatRefusesNewFilesMakesTheLockUnavailable()
     {
         QTemporaryDir documents;
