@@ -1,13 +1,20 @@
 #include "app/app.h"
 #include "app/command_line.h"
+#include "app/startup_failure_window.h"
+#include "core/errors/app_exception.h"
 #include "core/platform/clock.h"
 #include "core/platform/documents_folder.h"
 #include "core/state/provider_container.h"
 #include "core/storage/data_root.h"
+#include "core/storage/data_root_lock.h"
+#include "core/storage/private_files.h"
 #include "features/diary/services/migration_service.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+
+#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -23,6 +30,8 @@ void describeApplication()
 int main(int argc, char* argv[])
 {
     pinLocalTimeZone();
+    // Everything the app writes, the database and its journals included, is its user's alone.
+    privateFiles::restrictNewFiles();
     if (wantsCommandLine(argc, argv)) {
         QCoreApplication application(argc, argv);
         describeApplication();
@@ -34,17 +43,44 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     describeApplication();
 
-    // An import that a crash or power loss interrupted is finished or undone before anything
-    // reads the data root.
+    // One window at a time, and no writing command beside it: the lock beside the data root is
+    // held for the whole run. An import that a crash or power loss interrupted is finished or
+    // undone before anything reads the data root, and only while holding the lock. When the
+    // previous diary cannot be put back, the app stops at an error screen that says where it
+    // is, and opens nothing.
+    std::optional<QString> startupFailure;
+    QString root;
     try {
-        DiaryMigrationService::recoverInterruptedImport(dataRoot::rootPath(SystemDocumentsFolder()));
+        root = dataRoot::rootPath(SystemDocumentsFolder());
     } catch (...) {
         // Without a Documents folder there is nothing to recover; the app reports that later.
     }
+    std::unique_ptr<DataRootLock> lock;
+    if (!root.isEmpty()) {
+        lock = std::make_unique<DataRootLock>(root);
+        if (lock->tryLock() == DataRootLock::Result::heldElsewhere) {
+            startupFailure = QStringLiteral("quenlow is already running. Switch to its window, or close it (and "
+                                            "any quenlow command that is running) before starting quenlow again.");
+        } else {
+            try {
+                DiaryMigrationService::recoverInterruptedImport(root);
+                privateFiles::tighten(root);
+            } catch (const AppException& error) {
+                startupFailure = error.toString();
+            }
+        }
+    }
 
+    ProviderContainer container;
+    if (startupFailure) {
+        // Also for whoever started it from a terminal.
+        std::fputs(qPrintable(*startupFailure + u'\n'), stderr);
+        StartupFailureWindow window(container, *startupFailure);
+        window.show();
+        return QApplication::exec();
+    }
     // The video player's back end (QtMultimedia over GStreamer) initialises itself on first
     // use within the process; nothing has to be prepared before the first screen.
-    ProviderContainer container;
     DiaryApp window(container);
     window.show();
     return QApplication::exec();

@@ -8,11 +8,14 @@
 #include "core/state/future_utils.h"
 #include "core/state/provider_container.h"
 #include "core/storage/data_root.h"
+#include "core/storage/data_root_lock.h"
 #include "core/storage/local_storage_service.h"
+#include "core/storage/private_files.h"
 #include "core/storage/storage_worker.h"
 #include "features/diary/data/diary_repository.h"
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/presentation/localization/entry_export_strings.h"
+#include "features/diary/services/diary_data_check.h"
 #include "features/diary/services/export_service.h"
 #include "features/diary/services/migration_service.h"
 
@@ -45,12 +48,18 @@ const char* const usageText =
     "  import-package FOLDER --yes      Replace all local data with the package in FOLDER.\n"
     "  export-entry ENTRY_ID FOLDER [--language english|chinese]\n"
     "                                   Export one entry as Markdown and text into FOLDER.\n"
+    "  check [--json] [--repair]        Check the data: rows naming missing files, files no row\n"
+    "                                   names, entries in the wrong folder, the database file.\n"
+    "                                   Exits 1 when something is wrong. --repair moves the files\n"
+    "                                   no row names into \"lost_and_found\" (deletes nothing).\n"
     "\n"
     "Options:\n"
     "  --help                           Show this help.\n"
     "  --version                        Show the version.\n"
     "\n"
-    "The data lives in the folder \"quenlow\" of your Documents folder.\n";
+    "The data lives in the folder \"quenlow\" of your Documents folder. While quenlow runs (its\n"
+    "window or another command), list and the exports work beside it; import-package and check\n"
+    "are refused until it has ended.\n";
 
 void printOut(const QString& text)
 {
@@ -136,6 +145,7 @@ struct ParsedCommand {
     bool trash = false;
     bool json = false;
     bool yes = false;
+    bool repair = false;
     std::optional<QString> language;
 };
 
@@ -240,6 +250,104 @@ int exportEntry(const ParsedCommand& command)
     return 0;
 }
 
+QString problemLine(const DataCheckProblem& problem)
+{
+    switch (problem.kind) {
+    case DataCheckProblem::Kind::missingFile:
+        return QStringLiteral("missing file: entry %1, media %2: %3")
+            .arg(problem.entryId, problem.mediaId, problem.path);
+    case DataCheckProblem::Kind::unreferencedFile:
+        return QStringLiteral("unreferenced file: ") + problem.path;
+    case DataCheckProblem::Kind::misplacedFile:
+        return QStringLiteral("misplaced file: entry %1, media %2: %3 (belongs in %4)")
+            .arg(problem.entryId, problem.mediaId, problem.path, problem.detail);
+    case DataCheckProblem::Kind::database:
+        return QStringLiteral("database: ") + problem.detail;
+    case DataCheckProblem::Kind::importBackup:
+        return QStringLiteral("import backup: %1 (an earlier diary kept by an interrupted import)").arg(problem.path);
+    }
+    return QString();
+}
+
+Json problemJson(const DataCheckProblem& problem)
+{
+    Json object = Json::object();
+    object["kind"] = json::fromString(DiaryDataCheck::kindName(problem.kind));
+    const auto optional = [](const QString& text) {
+        return text.isEmpty() ? Json(nullptr) : json::fromString(text);
+    };
+    object["path"] = optional(problem.path);
+    object["entry_id"] = optional(problem.entryId);
+    object["media_id"] = optional(problem.mediaId);
+    object["detail"] = optional(problem.detail);
+    return object;
+}
+
+int checkData(const ParsedCommand& command)
+{
+    if (!command.positional.isEmpty()) {
+        return usageError(QStringLiteral("check takes no arguments"));
+    }
+    CommandContext context;
+    const auto database = context.database();
+    const QString root = context.migration()->appDataRootPath();
+    const bool repair = command.repair;
+    const DataCheckReport report =
+        context.run([database, root, repair] { return DiaryDataCheck(root).run(*database, repair); });
+    if (command.json) {
+        Json problems = Json::array();
+        for (const DataCheckProblem& problem : report.problems) {
+            problems.push_back(problemJson(problem));
+        }
+        Json moved = Json::array();
+        for (const DataCheckMove& move : report.moved) {
+            Json object = Json::object();
+            object["from"] = json::fromString(move.from);
+            object["to"] = json::fromString(move.to);
+            moved.push_back(std::move(object));
+        }
+        Json unrepaired = Json::array();
+        for (const DataCheckProblem& problem : report.unrepaired) {
+            unrepaired.push_back(problemJson(problem));
+        }
+        Json object = Json::object();
+        object["data_root"] = json::fromString(root);
+        object["clean"] = report.isClean();
+        object["entry_count"] = report.entryCount;
+        object["file_count"] = report.fileCount;
+        object["problems"] = std::move(problems);
+        object["moved"] = std::move(moved);
+        object["not_moved"] = std::move(unrepaired);
+        printOut(QString::fromUtf8(json::dumpPretty(object)) + u'\n');
+    } else {
+        printOut(QStringLiteral("Checked %1: %2 entries, %3 media files.\n")
+                     .arg(root)
+                     .arg(report.entryCount)
+                     .arg(report.fileCount));
+        for (const DataCheckProblem& problem : report.problems) {
+            printOut(problemLine(problem) + u'\n');
+        }
+        for (const DataCheckMove& move : report.moved) {
+            printOut(QStringLiteral("moved: %1 -> %2\n").arg(move.from, move.to));
+        }
+        for (const DataCheckProblem& problem : report.unrepaired) {
+            printOut(QStringLiteral("not moved: %1 (%2)\n").arg(problem.path, problem.detail));
+        }
+        if (report.problems.isEmpty()) {
+            printOut(QStringLiteral("No problems found.\n"));
+        } else if (report.isClean()) {
+            printOut(QStringLiteral("Every problem was repaired.\n"));
+        }
+    }
+    return report.isClean() ? 0 : exitFailure;
+}
+
+/// Commands that only read the data, and so may run while the window (or another command) runs.
+bool readsOnly(const QString& command)
+{
+    return command == u"list" || command == u"export-package" || command == u"export-entry";
+}
+
 /// The options each command accepts; the parser knows the union of them.
 const QMap<QString, QStringList>& commandOptions()
 {
@@ -248,6 +356,7 @@ const QMap<QString, QStringList>& commandOptions()
         {QStringLiteral("export-package"), {}},
         {QStringLiteral("import-package"), {QStringLiteral("yes")}},
         {QStringLiteral("export-entry"), {QStringLiteral("language")}},
+        {QStringLiteral("check"), {QStringLiteral("json"), QStringLiteral("repair")}},
     };
     return options;
 }
@@ -284,8 +393,9 @@ std::optional<int> runCommand(const QStringList& arguments)
     const QCommandLineOption trash(QStringLiteral("trash"));
     const QCommandLineOption json(QStringLiteral("json"));
     const QCommandLineOption yes(QStringLiteral("yes"));
+    const QCommandLineOption repair(QStringLiteral("repair"));
     const QCommandLineOption language(QStringLiteral("language"), QString(), QStringLiteral("language"));
-    parser.addOptions({help, version, trash, json, yes, language});
+    parser.addOptions({help, version, trash, json, yes, repair, language});
     const bool parsed = parser.parse(arguments);
     const QStringList positional = parser.positionalArguments();
     const QString commandName = positional.value(0);
@@ -327,13 +437,30 @@ std::optional<int> runCommand(const QStringList& arguments)
     command.trash = parser.isSet(trash);
     command.json = parser.isSet(json);
     command.yes = parser.isSet(yes);
+    command.repair = parser.isSet(repair);
     if (parser.isSet(language)) {
         command.language = parser.value(language);
     }
 
     try {
         const QString root = dataRoot::rootPath(SystemDocumentsFolder());
-        DiaryMigrationService::recoverInterruptedImport(root);
+        // One quenlow at a time writes the data: the window, or a command. Commands that only
+        // read may run beside it, and then leave the data root as it is.
+        DataRootLock lock(root);
+        const DataRootLock::Result locked = lock.tryLock();
+        if (locked == DataRootLock::Result::heldElsewhere) {
+            if (!readsOnly(command.name)) {
+                throw AppException(QStringLiteral("quenlow is running (its window or another command). Close quenlow "
+                                                  "first, then run %1 again.")
+                                       .arg(command.name));
+            }
+        } else {
+            // Also when the lock file cannot be made: the folder then refuses every new name,
+            // and the recovery says what it could not do.
+            DiaryMigrationService::recoverInterruptedImport(root);
+            // A data root from before its files were private is tightened at its next use.
+            privateFiles::tighten(root);
+        }
         if (command.name == u"list") {
             return listEntries(command);
         }
@@ -342,6 +469,9 @@ std::optional<int> runCommand(const QStringList& arguments)
         }
         if (command.name == u"import-package") {
             return importPackage(command);
+        }
+        if (command.name == u"check") {
+            return checkData(command);
         }
         return exportEntry(command);
     } catch (const AppException& error) {

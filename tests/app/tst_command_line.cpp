@@ -1,15 +1,24 @@
 #include "core/json/json.h"
 #include "core/platform/clock.h"
 #include "core/platform/documents_folder.h"
+#include "core/storage/data_root_lock.h"
 #include "core/storage/local_storage_service.h"
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/data/local/diary_media_files.h"
+#include "support/read_only_folder.h"
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace testing;
 
@@ -21,6 +30,17 @@ using Run = ProgramRun;
 Run quenlow(const QString& home, const QStringList& arguments)
 {
     return runProgram(QStringLiteral(QUENLOW_EXECUTABLE), home, arguments);
+}
+
+/// The environment runProgram gives a program of the build, for one that runs beside the test.
+QProcessEnvironment programEnvironment(const QString& home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(home).filePath(QStringLiteral(".config")));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
 }
 
 /// The listing without the absolute paths, which differ between data roots.
@@ -124,6 +144,238 @@ private Q_SLOTS:
         QCOMPARE(readFile(QDir(folder).filePath(QStringLiteral("media/images/p0.jpg"))), QByteArray("photo 0"));
     }
 
+    void anInterruptedImportThatCannotBePutBackStopsEveryCommand()
+    {
+        QTemporaryDir home;
+        seedDiary(home.path());
+        const QString documents = QDir(home.path()).filePath(QStringLiteral("Documents"));
+        const QString root = QDir(documents).filePath(QStringLiteral("quenlow"));
+        const QString backup = root + QStringLiteral("_import_backup_1700000000000");
+        QVERIFY(QDir().rename(root, backup));
+        {
+            ReadOnlyFolder readOnly(documents);
+            if (!readOnly.isActive()) {
+                QSKIP("This machine cannot make a folder read-only.");
+            }
+            const Run run = quenlow(home.path(), {QStringLiteral("list")});
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.err.startsWith(QStringLiteral("Exception: An interrupted import could not put the previous "
+                                                       "diary back")),
+                     qPrintable(run.err));
+            QVERIFY2(run.err.contains(backup), qPrintable(run.err));
+            QVERIFY(run.out.isEmpty());
+            QVERIFY(QFileInfo::exists(QDir(backup).filePath(QStringLiteral("db/diary.db"))));
+
+            // The window stops at its error screen with the same text.
+            QProcess window;
+            window.setProcessEnvironment(programEnvironment(home.path()));
+            window.start(QStringLiteral(QUENLOW_EXECUTABLE), {});
+            QVERIFY(window.waitForStarted());
+            QByteArray said;
+            QTRY_VERIFY2_WITH_TIMEOUT((said += window.readAllStandardError()).contains(run.err.toUtf8()),
+                                      said.constData(), 20000);
+            window.kill();
+            window.waitForFinished();
+            QVERIFY(QFileInfo::exists(QDir(backup).filePath(QStringLiteral("db/diary.db"))));
+            QVERIFY(!QFileInfo::exists(root));
+        }
+        const Run run = quenlow(home.path(), {QStringLiteral("list")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out.count(u'\n'), 2);
+        QVERIFY(!QFileInfo::exists(backup));
+    }
+
+    void checkReportsAndRepairs()
+    {
+        QTemporaryDir home;
+        seedDiary(home.path());
+        const QString root = QDir(home.path()).filePath(QStringLiteral("Documents/quenlow"));
+        Run run = quenlow(home.path(), {QStringLiteral("check")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.endsWith(QStringLiteral("No problems found.\n")), qPrintable(run.out));
+
+        const QString stray = QDir(root).filePath(QStringLiteral("user_data/trash/images/stray.jpg"));
+        writeFile(stray, "stray");
+        run = quenlow(home.path(), {QStringLiteral("check"), QStringLiteral("--json")});
+        QCOMPARE(run.exitCode, 1);
+        const std::optional<Json> report = json::parse(run.out);
+        QVERIFY2(report && report->is_object(), qPrintable(run.out));
+        QCOMPARE((*report)["clean"].get<bool>(), false);
+        QCOMPARE((*report)["entry_count"].get<int>(), 3);
+        QCOMPARE((*report)["problems"].size(), size_t(1));
+        QCOMPARE(json::toString((*report)["problems"][0]["kind"]), QStringLiteral("unreferenced_file"));
+        QCOMPARE(json::toString((*report)["problems"][0]["path"]), stray);
+
+        run = quenlow(home.path(), {QStringLiteral("check"), QStringLiteral("--repair")});
+        QCOMPARE(run.exitCode, 0);
+        const QString kept = QDir(root).filePath(QStringLiteral("lost_and_found/user_data/trash/images/stray.jpg"));
+        QVERIFY2(run.out.contains(QStringLiteral("moved: %1 -> %2").arg(stray, kept)), qPrintable(run.out));
+        QCOMPARE(readFile(kept), QByteArray("stray"));
+        QCOMPARE(quenlow(home.path(), {QStringLiteral("check")}).exitCode, 0);
+        QVERIFY(
+            quenlow(home.path(), {QStringLiteral("--help")}).out.contains(QStringLiteral("check [--json] [--repair]")));
+    }
+
+    void theDataRootIsPrivate_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("an existing root is tightened") << true;
+        QTest::newRow("a new root is made private") << false;
+    }
+
+    void theDataRootIsPrivate()
+    {
+        QFETCH(bool, existing);
+        QTemporaryDir home;
+        const QString root = QDir(home.path()).filePath(QStringLiteral("Documents/quenlow"));
+        if (existing) {
+            // Written by this test with the usual mask: folders 0755, files 0644.
+            seedDiary(home.path());
+            QVERIFY(QFileInfo(QDir(root).filePath(QStringLiteral("db/diary.db"))).permissions() & QFile::ReadOther);
+        }
+        QCOMPARE(quenlow(home.path(), {QStringLiteral("list")}).exitCode, 0);
+        QVERIFY(QFileInfo::exists(QDir(root).filePath(QStringLiteral("db/diary.db"))));
+
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                          QFile::WriteOther | QFile::ExeOther;
+        QVERIFY(!(QFileInfo(root).permissions() & others));
+        int checked = 0;
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo item(it.next());
+            QVERIFY2(!(item.permissions() & others), qPrintable(item.filePath()));
+            QVERIFY2(item.isDir() || !(item.permissions() & QFile::ExeOwner), qPrintable(item.filePath()));
+            ++checked;
+        }
+        QVERIFY(checked >= (existing ? 8 : 2));
+    }
+
+    void oneQuenlowWritesAtATime()
+    {
+        QTemporaryDir home;
+        seedDiary(home.path());
+        const QString documents = QDir(home.path()).filePath(QStringLiteral("Documents"));
+        const QString lockFile = QDir(documents).filePath(QStringLiteral("quenlow.lock"));
+        const QString package = QDir(home.path()).filePath(QStringLiteral("pkg"));
+        const Run exported = quenlow(home.path(), {QStringLiteral("export-package"), package});
+        QCOMPARE(exported.exitCode, 0);
+        QVERIFY(!QFileInfo::exists(lockFile)); // a command lets go of it when it ends
+
+        // The window runs (offscreen) and holds the lock.
+        QProcess window;
+        window.setProcessEnvironment(programEnvironment(home.path()));
+        window.start(QStringLiteral(QUENLOW_EXECUTABLE), {});
+        QVERIFY(window.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lockFile), 20000);
+
+        // Writing commands are refused; reading ones run beside it.
+        Run run =
+            quenlow(home.path(), {QStringLiteral("import-package"), exported.out.trimmed(), QStringLiteral("--yes")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("Close quenlow first")), qPrintable(run.err));
+        QCOMPARE(quenlow(home.path(), {QStringLiteral("check")}).exitCode, 1);
+        run = quenlow(home.path(), {QStringLiteral("list")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out.count(u'\n'), 2);
+
+        // A second window says the app is running and opens no diary.
+        QProcess second;
+        second.setProcessEnvironment(programEnvironment(home.path()));
+        second.start(QStringLiteral(QUENLOW_EXECUTABLE), {});
+        QVERIFY(second.waitForStarted());
+        QByteArray said;
+        QTRY_VERIFY2_WITH_TIMEOUT((said += second.readAllStandardError()).contains("quenlow is already running"),
+                                  said.constData(), 20000);
+        second.kill();
+        second.waitForFinished();
+
+        // The window dies without letting go: its lock is taken over.
+        window.kill();
+        QVERIFY(window.waitForFinished());
+        QVERIFY(QFileInfo::exists(lockFile));
+        run = quenlow(home.path(), {QStringLiteral("import-package"), exported.out.trimmed(), QStringLiteral("--yes")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QStringLiteral("Imported 3 entries.\n"));
+    }
+
+    void aCommandDuringAnImportLeavesItsStagingAlone()
+    {
+        QTemporaryDir home;
+        seedDiary(home.path());
+        const QString root = QDir(home.path()).filePath(QStringLiteral("Documents/quenlow"));
+        const QString staging = root + QStringLiteral("_import_staging_1700000000000");
+        writeFile(QDir(staging).filePath(QStringLiteral("user_data/diary/images/copied.jpg")), "being written");
+
+        // An import runs in another process (this test, here): it holds the lock while it fills
+        // its staging folder.
+        auto importer = std::make_unique<DataRootLock>(root);
+        QCOMPARE(importer->tryLock(), DataRootLock::Result::acquired);
+
+        const Run run = quenlow(home.path(), {QStringLiteral("list")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(readFile(QDir(staging).filePath(QStringLiteral("user_data/diary/images/copied.jpg"))),
+                 QByteArray("being written"));
+        importer.reset();
+
+        // With nobody importing any more, the next command clears the leftover away.
+        QCOMPARE(quenlow(home.path(), {QStringLiteral("list")}).exitCode, 0);
+        QVERIFY(!QFileInfo::exists(staging));
+    }
+
+    void anImportFlushesEveryCopyAndFolderToTheDisk()
+    {
+        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        if (strace.isEmpty()) {
+            QSKIP("strace is not installed.");
+        }
+        QTemporaryDir source;
+        seedDiary(source.path());
+        const Run exported = quenlow(
+            source.path(), {QStringLiteral("export-package"), QDir(source.path()).filePath(QStringLiteral("out"))});
+        QCOMPARE(exported.exitCode, 0);
+
+        // Every flush the import asks of the system, with the path of what it flushed.
+        QTemporaryDir home;
+        const QString log = QDir(home.path()).filePath(QStringLiteral("flushes.log"));
+        const Run run = runProgram(strace, home.path(),
+                                   {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-y"),
+                                    QStringLiteral("-e"), QStringLiteral("trace=fsync,fdatasync"), QStringLiteral("-o"),
+                                    log, QStringLiteral(QUENLOW_EXECUTABLE), QStringLiteral("import-package"),
+                                    exported.out.trimmed(), QStringLiteral("--yes")});
+        QCOMPARE(run.exitCode, 0);
+        QSet<QString> flushed;
+        static const QRegularExpression call(QStringLiteral(R"(f(?:data)?sync\(\d+<([^>]*)>\) = 0)"));
+        for (const QString& line : QString::fromUtf8(readFile(log)).split(u'\n')) {
+            const QRegularExpressionMatch match = call.match(line);
+            if (match.hasMatch()) {
+                // The new root was built under a staging name.
+                flushed.insert(match.captured(1).replace(
+                    QRegularExpression(QStringLiteral("quenlow_import_staging_\\d+")), QStringLiteral("quenlow")));
+            }
+        }
+
+        const QString documents = QDir(home.path()).filePath(QStringLiteral("Documents"));
+        const QString root = QDir(documents).filePath(QStringLiteral("quenlow"));
+        QStringList expected{documents,
+                             root,
+                             QDir(root).filePath(QStringLiteral("db")),
+                             QDir(root).filePath(QStringLiteral("user_data")),
+                             QDir(root).filePath(QStringLiteral("user_data/diary")),
+                             QDir(root).filePath(QStringLiteral("user_data/trash"))};
+        int files = 0;
+        QDirIterator it(QDir(root).filePath(QStringLiteral("user_data")),
+                        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            expected.append(path);
+            files += QFileInfo(path).isFile() ? 1 : 0;
+        }
+        QCOMPARE(files, 3);
+        for (const QString& path : std::as_const(expected)) {
+            QVERIFY2(flushed.contains(path), qPrintable(path));
+        }
+    }
+
     void failuresAndUsage_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -144,6 +396,10 @@ private Q_SLOTS:
                                                      QStringLiteral("b"), QStringLiteral("--language"),
                                                      QStringLiteral("klingon")}
                                       << 2 << QStringLiteral("quenlow: --language");
+        QTest::newRow("check with an argument") << QStringList{QStringLiteral("check"), QStringLiteral("x")} << 2
+                                                << QStringLiteral("quenlow: check takes no arguments");
+        QTest::newRow("repair for list") << QStringList{QStringLiteral("list"), QStringLiteral("--repair")} << 2
+                                         << QStringLiteral("quenlow: unknown option for list: --repair");
         QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0 << QString();
         QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QString();
     }

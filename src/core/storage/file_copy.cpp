@@ -12,8 +12,56 @@
 #include <fcntl.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#endif
 
-void copyFileContents(const QString& source, const QString& target, const std::function<void(qint64)>& onBytes)
+namespace {
+
+/// Flushes an open file's bytes to the disk; false when the system reports a failure.
+bool syncOpenFile(QFile& file)
+{
+#if defined(Q_OS_UNIX)
+    return ::fsync(file.handle()) == 0;
+#elif defined(Q_OS_WIN)
+    return ::FlushFileBuffers(reinterpret_cast<HANDLE>(::_get_osfhandle(file.handle()))) != 0;
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
+}
+
+/// A hard link from target to source's file; false where the file system has none to give.
+bool hardLink(const QString& source, const QString& target)
+{
+#if defined(Q_OS_UNIX)
+    return ::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
+#elif defined(Q_OS_WIN)
+    return ::CreateHardLinkW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(target).utf16()),
+                             reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(source).utf16()), nullptr) != 0;
+#else
+    Q_UNUSED(source);
+    Q_UNUSED(target);
+    return false;
+#endif
+}
+
+/// The end of a copy: its bytes on the disk when asked for; a copy that cannot be flushed goes.
+void finishCopy(QFile& out, const QString& target, CopyFlush flush)
+{
+    if (flush == CopyFlush::toDisk && !syncOpenFile(out)) {
+        const QString reason = qt_error_string();
+        out.close();
+        out.remove();
+        throw AppException(QStringLiteral("Cannot flush file, path = '%1' (%2)").arg(target, reason));
+    }
+}
+
+} // namespace
+
+void copyFileContents(const QString& source, const QString& target, const std::function<void(qint64)>& onBytes,
+                      CopyFlush flush)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -43,6 +91,7 @@ void copyFileContents(const QString& source, const QString& target, const std::f
             }
         }
         if (kernelCopy) {
+            finishCopy(out, target, flush);
             return;
         }
         // Not supported here (another file system, an old kernel): copy what is left by hand.
@@ -84,6 +133,7 @@ void copyFileContents(const QString& source, const QString& target, const std::f
         out.remove();
         throw AppException(QStringLiteral("Cannot write file, path = '%1' (%2)").arg(target, reason));
     }
+    finishCopy(out, target, flush);
 }
 
 void copyDirectory(const QString& source, const QString& target)
@@ -103,20 +153,33 @@ void copyDirectory(const QString& source, const QString& target)
     }
 }
 
-void flushFileSystem(const QString& path)
+void linkOrCopyFile(const QString& source, const QString& target)
 {
-#if defined(Q_OS_LINUX)
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::syncfs(fd);
-        ::close(fd);
+    if (QFileInfo::exists(target)) {
+        throw AppException(QStringLiteral("Cannot create file, path = '%1' (the file exists)").arg(target));
+    }
+    if (hardLink(source, target)) {
         return;
     }
-    ::sync();
-#elif defined(Q_OS_UNIX)
-    Q_UNUSED(path);
-    ::sync();
+    // No links here (another volume, a file system without them): an independent copy, on the
+    // disk before anyone relies on it.
+    copyFileContents(source, target, {}, CopyFlush::toDisk);
+}
+
+void syncFolder(const QString& path)
+{
+#if defined(Q_OS_UNIX)
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const QString reason = qt_error_string();
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        throw AppException(QStringLiteral("Cannot flush folder, path = '%1' (%2)").arg(path, reason));
+    }
+    ::close(fd);
 #else
+    // NTFS writes a folder's entries through its journal; there is no folder handle to flush.
     Q_UNUSED(path);
 #endif
 }

@@ -4,15 +4,25 @@
 
 #include <functional>
 
+/// Whether a copy waits until its bytes are on the disk.
+enum class CopyFlush {
+    none,
+    toDisk, ///< the copy is flushed (fsync, FlushFileBuffers) and a failed flush fails the copy
+};
+
 /// Copies a file's bytes to a new file (the target must not exist), reporting the bytes copied
 /// so far. Throws AppException on failure and removes the partial target.
 void copyFileContents(const QString& source, const QString& target,
-                      const std::function<void(qint64 bytesCopied)>& onBytes = {});
+                      const std::function<void(qint64 bytesCopied)>& onBytes = {}, CopyFlush flush = CopyFlush::none);
 
 /// Copies a folder tree: folders recursively, files with their bytes; links count as what they
 /// point to; other kinds of items are skipped.
 void copyDirectory(const QString& source, const QString& target);
 
-/// Flushes everything written so far on the file system holding path to the disk, so that a
-/// rename that follows cannot become visible before the data it points to.
-void flushFileSystem(const QString& path);
+/// Gives a file a second name at target (which must not exist): a hard link where the file system
+/// allows one, else a copy flushed to the disk. The source keeps its name. Throws AppException.
+void linkOrCopyFile(const QString& source, const QString& target);
+
+/// Flushes a folder's own entries (the names it gained or lost) to the disk, so that a name
+/// written before cannot vanish in a power loss after something else relied on it.
+void syncFolder(const QString& path);

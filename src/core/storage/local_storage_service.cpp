@@ -106,6 +106,8 @@ QString LocalStorageService::copyIntoFolder(const QString& sourcePath, const QSt
         throw AppException(
             QStringLiteral("Cannot copy file to '%1', path = '%2' (%3)").arg(target, sourcePath, source.errorString()));
     }
+    // A copy keeps its source's permissions; in the diary it is private like every other file.
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     return target;
 }
 

@@ -56,6 +56,12 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(copy).fileName().size(), 36 + extension.size());
         QCOMPARE(readFile(copy), QByteArray("photo bytes"));
         QVERIFY(QFileInfo::exists(source));
+#ifdef Q_OS_UNIX
+        // The picked file may be readable by everyone; its copy in the diary is not.
+        QVERIFY(QFile::setPermissions(source, QFileInfo(source).permissions() | QFile::ReadGroup | QFile::ReadOther));
+        const QString second = service.copyImageToAppStorage(source);
+        QCOMPARE(QFileInfo(second).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+#endif
     }
 
     void copyingAMissingSourceFails()

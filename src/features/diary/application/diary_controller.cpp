@@ -190,9 +190,7 @@ QFuture<void> TrashDiaryController::clearTrash(const DiaryEntryList& entries)
         return readyFuture();
     }
     return mutate<Nothing>([entries](DiaryRepository& repository) {
-               for (const DiaryEntry& entry : entries) {
-                   repository.deleteEntryForGood(entry);
-               }
+               repository.deleteEntriesForGood(entries);
                return Outcome<Nothing>{Nothing{}, repository.listTrashedEntries()};
            })
         .then([](Nothing) {});

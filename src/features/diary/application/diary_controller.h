@@ -69,7 +69,8 @@ public:
     /// Brings the entries back one by one, files first; stops at the first failure (entries
     /// restored before it stay restored).
     QFuture<void> restoreEntries(const DiaryEntryList& entries);
-    /// Deletes the entries' files and rows for good. An empty list does nothing.
+    /// Deletes the entries for good: their rows in one transaction, then their files. An empty
+    /// list does nothing.
     QFuture<void> clearTrash(const DiaryEntryList& entries);
 
 protected:

@@ -2,11 +2,14 @@
 
 #include "core/platform/clock.h"
 #include "core/storage/local_storage_service.h"
-#include "core/storage/storage_log.h"
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/data/local/diary_media_files.h"
 
-#include <algorithm>
+#include <QLoggingCategory>
+
+// Each step of a move or a deletion is announced, so that a test can stop the process between
+// any two of them.
+Q_LOGGING_CATEGORY(lcRepository, "quenlow.repository", QtWarningMsg)
 
 const Provider<DiaryRepository>
     diaryRepositoryProvider("diaryRepositoryProvider",
@@ -113,33 +116,32 @@ DiaryEntry SqlDiaryRepository::moveEntryFiles(const DiaryEntry& entry, bool toTr
     DiaryMediaFiles files(*m_storage);
     QList<MediaFileMove> moves;
     try {
-        moves = toTrash ? files.moveToTrash(entry.media) : files.restoreFromTrash(entry.media);
+        moves = files.place(entry.media, toTrash);
     } catch (const AppException& error) {
         throw MediaFilesNotMovedError(error);
     }
+    const char* const action = toTrash ? "trash" : "restore";
+    qCDebug(lcRepository, "%s: files placed", action);
     const QList<DiaryMedia> moved = DiaryMediaFiles::movedMedia(moves);
     const DiaryEntry changed = toTrash ? entry.copyWith({.trashedAt = m_clock->now(), .media = moved})
                                        : entry.copyWith({.trashedAt = clearValue, .media = moved});
     try {
-        saveEntry(changed);
+        m_database->moveEntry(changed);
     } catch (...) {
         const AppException error = AppException::current();
-        const bool anyMoved =
-            std::any_of(moves.cbegin(), moves.cend(), [](const MediaFileMove& move) { return move.from != move.to; });
-        try {
-            files.revertMoves(moves);
-            if (anyMoved) {
-                qCWarning(lcStorage).noquote()
-                    << "Entry" << entry.id << "was not saved; its media files went back where they were";
-            }
-        } catch (...) {
-            // The write's failure is the one to report; the log keeps both.
-            qCWarning(lcStorage).noquote()
-                << "Entry" << entry.id
-                << "was not saved, and moving its media files back failed:" << AppException::current().message();
+        // The row still names the old files, which were never touched.
+        const QStringList left = files.dropNewNames(moves);
+        if (!left.isEmpty()) {
+            throw AppException(error.message() + QStringLiteral(" Extra copies that could not be removed: ") +
+                               left.join(QStringLiteral(", ")));
         }
         throw error;
     }
+    qCDebug(lcRepository, "%s: row written", action);
+    // An old name that cannot go is a second name of a file the row reaches; the data check
+    // finds it.
+    files.dropOldNames(moves);
+    qCDebug(lcRepository, "%s: old names dropped", action);
     return changed;
 }
 
@@ -153,10 +155,20 @@ DiaryEntry SqlDiaryRepository::restoreEntry(const DiaryEntry& entry)
     return moveEntryFiles(entry, false);
 }
 
-void SqlDiaryRepository::deleteEntryForGood(const DiaryEntry& entry)
+void SqlDiaryRepository::deleteEntriesForGood(const QList<DiaryEntry>& entries)
 {
-    DiaryMediaFiles(*m_storage).deleteFiles(entry.media);
-    deleteEntry(entry.id);
+    if (entries.isEmpty()) {
+        return;
+    }
+    QStringList ids;
+    for (const DiaryEntry& entry : entries) {
+        ids.append(entry.id);
+    }
+    // The files the rows named, as stored: the rows go first, in one piece.
+    const QList<DiaryMedia> media = m_database->deleteTrashedEntries(ids);
+    qCDebug(lcRepository, "empty trash: rows deleted");
+    DiaryMediaFiles(*m_storage).deleteFiles(media);
+    qCDebug(lcRepository, "empty trash: files deleted");
 }
 
 void SqlDiaryRepository::saveMood(const DiaryMood& mood)

@@ -53,15 +53,19 @@ public:
     virtual void saveEntry(const DiaryEntry& entry) = 0;
     virtual void deleteEntry(const QString& id) = 0;
 
-    // An entry's files and its row change together: the files move first; when the row cannot
-    // be written they are moved back, so stored paths and files always agree. A file that cannot
-    // be moved fails with MediaFilesNotMovedError and changes nothing.
+    // An entry's files and its row change so that at every instant its row names files that
+    // exist: each file gets its new name beside the old one, the row is committed, and only
+    // then the old names go. When the row cannot be written (it is gone, or no longer on the
+    // side it was), the new names go instead and nothing has changed. A file that cannot be
+    // placed fails with MediaFilesNotMovedError and changes nothing.
     /// Moves the files into the trash folders and stores the entry as trashed now.
     virtual DiaryEntry trashEntry(const DiaryEntry& entry) = 0;
     /// Moves the files back into the live folders and stores the entry as live.
     virtual DiaryEntry restoreEntry(const DiaryEntry& entry) = 0;
-    /// Deletes the entry's files and its row for good.
-    virtual void deleteEntryForGood(const DiaryEntry& entry) = 0;
+    /// Deletes trashed entries for good: their rows in one transaction, then their files (a
+    /// file left behind is harmless; a row without its files is not). Deletes nothing when one
+    /// of them is no longer in the trash.
+    virtual void deleteEntriesForGood(const QList<DiaryEntry>& entries) = 0;
 
     virtual void saveMood(const DiaryMood& mood) = 0;
     virtual void resetMoodLibraryToDefaults() = 0;
@@ -83,7 +87,7 @@ public:
     void deleteEntry(const QString& id) override;
     DiaryEntry trashEntry(const DiaryEntry& entry) override;
     DiaryEntry restoreEntry(const DiaryEntry& entry) override;
-    void deleteEntryForGood(const DiaryEntry& entry) override;
+    void deleteEntriesForGood(const QList<DiaryEntry>& entries) override;
     void saveMood(const DiaryMood& mood) override;
     void resetMoodLibraryToDefaults() override;
 

@@ -16,9 +16,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 const Provider<DiaryMigrationService>
     diaryMigrationServiceProvider("diaryMigrationServiceProvider", [](ProviderContainer& container) {
@@ -225,20 +231,80 @@ MigrationManifest::Entry readEntry(const Json& value, const QString& where, cons
 
 // --- import staging ------------------------------------------------------------------------
 
-bool renamePath(const QString& from, const QString& to)
+/// A path as the standard library takes it, in the system's own encoding.
+std::filesystem::path nativePath(const QString& path)
 {
-    return QDir().rename(from, to);
+#ifdef Q_OS_WIN
+    return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
 }
 
-void removeTree(const QString& path)
+/// Renames a folder; the reason of a failure, or nothing.
+std::optional<QString> renamePath(const QString& from, const QString& to)
 {
-    if (!path.isEmpty() && QFileInfo::exists(path)) {
-        if (QDir(path).removeRecursively()) {
-            qCDebug(lcMigration).noquote() << "Removed" << path;
-        } else {
-            qCWarning(lcMigration).noquote() << "Could not remove" << path << "completely";
+    std::error_code error;
+    std::filesystem::rename(nativePath(from), nativePath(to), error);
+    if (error) {
+        return QString::fromLocal8Bit(error.message());
+    }
+    return std::nullopt;
+}
+
+/// Removes a folder with everything in it; false when something could not be removed.
+bool removeTree(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        return true;
+    }
+    return QDir(path).removeRecursively();
+}
+
+/// The file that marks a data root as a finished import: written into the staging folder before
+/// the swap and removed once the backup of the previous root is gone. A backup is deleted only
+/// while the root carries it; in any other state every copy stays.
+QString finishedMarker(const QString& root)
+{
+    return QDir(root).filePath(QStringLiteral(".import_finished"));
+}
+
+/// Flushes the folders below root that gained entries (given relative to it), their parents and
+/// root itself, deepest first, so that every name in the tree is on the disk.
+void syncFolders(const QString& root, const QSet<QString>& relativeFolders)
+{
+    QSet<QString> all;
+    for (QString folder : relativeFolders) {
+        while (!folder.isEmpty() && !all.contains(folder)) {
+            all.insert(folder);
+            const qsizetype slash = folder.lastIndexOf(u'/');
+            folder = slash < 0 ? QString() : folder.left(slash);
         }
     }
+    QStringList ordered(all.cbegin(), all.cend());
+    std::sort(ordered.begin(), ordered.end(), [](const QString& a, const QString& b) {
+        return a.count(u'/') > b.count(u'/') || (a.count(u'/') == b.count(u'/') && a < b);
+    });
+    for (const QString& folder : std::as_const(ordered)) {
+        syncFolder(QDir(root).filePath(folder));
+    }
+    syncFolder(root);
+}
+
+/// The newest backup: its name ends in the time of the import in milliseconds.
+QString newestBackup(const QStringList& backups)
+{
+    QString newest;
+    qint64 newestStamp = -1;
+    for (const QString& path : backups) {
+        const QString name = QFileInfo(path).fileName();
+        const qint64 stamp = name.mid(name.lastIndexOf(u'_') + 1).toLongLong();
+        if (stamp > newestStamp) {
+            newest = path;
+            newestStamp = stamp;
+        }
+    }
+    return newest;
 }
 
 /// Leftover folders of an import next to the data root: {root name}_import_{kind}_{millis}.
@@ -544,7 +610,19 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
                                           .arg(state.bytesTotal)
                                           .arg(packageFolder);
 
+    // The new root is built beside the current one, which stays until the end: the package's
+    // files must fit next to it. A file that the manifest lists twice is copied twice.
+    const QStorageInfo volume(rootInfo.absolutePath());
+    if (volume.isValid() && volume.bytesAvailable() >= 0 && state.bytesTotal > volume.bytesAvailable()) {
+        throw AppException(QStringLiteral("Not enough free space to import the package: its media files need %1 MB, "
+                                          "and %2 MB are free on the disk of '%3'.")
+                               .arg(double(state.bytesTotal) / 1e6, 0, 'f', 1)
+                               .arg(double(volume.bytesAvailable()) / 1e6, 0, 'f', 1)
+                               .arg(rootInfo.absolutePath()));
+    }
+
     bool rootSetAside = false;
+    bool swapped = false;
     try {
         // 1. Build the complete new data root beside the current one.
         if (!QDir().mkpath(staging)) {
@@ -572,10 +650,13 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
                     createdFolders.insert(folder);
                 }
                 const qint64 before = state.bytesDone;
-                copyFileContents(source, QDir(staging).filePath(relative), [&](qint64 copied) {
-                    state.bytesDone = before + copied;
-                    report();
-                });
+                copyFileContents(
+                    source, QDir(staging).filePath(relative),
+                    [&](qint64 copied) {
+                        state.bytesDone = before + copied;
+                        report();
+                    },
+                    CopyFlush::toDisk);
                 usedPaths.insert(relative);
                 ++state.filesDone;
                 report();
@@ -604,43 +685,80 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
             }
             database.close();
         }
-        flushFileSystem(staging);
+        // The new root is complete: mark it so, before it takes the place of the previous one.
+        {
+            QSaveFile marker(finishedMarker(staging));
+            if (!marker.open(QIODevice::WriteOnly) || marker.write(packageFolder.toUtf8()) < 0 || !marker.commit()) {
+                throw AppException(
+                    QStringLiteral("Cannot write file, path = '%1' (%2)").arg(marker.fileName(), marker.errorString()));
+            }
+        }
+        // Every copy is on the disk (and the database, which SQLite flushes itself); so must be
+        // the names of the folders that gained entries, before the previous root goes aside.
+        createdFolders.insert(QStringLiteral("db"));
+        syncFolders(staging, createdFolders);
 
         // 2. Swap: the current root becomes the backup, the staging folder the root.
         openDatabase.close();
         if (QFileInfo::exists(root)) {
-            if (!renamePath(root, backup)) {
-                throw AppException(QStringLiteral("Cannot move the current data aside, path = '%1'").arg(root));
+            if (const std::optional<QString> reason = renamePath(root, backup)) {
+                throw AppException(
+                    QStringLiteral("Cannot move the current data aside, path = '%1' (%2)").arg(root, *reason));
             }
             rootSetAside = true;
             qCDebug(lcMigration).noquote() << "Set the current data aside as" << backup;
         }
         state.stage = MigrationProgress::Stage::rootSetAside;
         report();
-        if (!renamePath(staging, root)) {
-            throw AppException(QStringLiteral("Cannot move the imported data into place, path = '%1'").arg(root));
+        if (const std::optional<QString> reason = renamePath(staging, root)) {
+            throw AppException(
+                QStringLiteral("Cannot move the imported data into place, path = '%1' (%2)").arg(root, *reason));
         }
-        flushFileSystem(root);
+        swapped = true;
+        // The swap itself must be on the disk before the backup may go.
+        syncFolder(rootInfo.absolutePath());
     } catch (...) {
         const AppException error = AppException::current();
-        qCWarning(lcMigration).noquote() << "Import failed:" << error.message();
-        if (rootSetAside && !QFileInfo::exists(root)) {
-            if (renamePath(backup, root)) {
-                qCDebug(lcMigration).noquote() << "Put the previous data back from" << backup;
-            } else {
-                qCWarning(lcMigration).noquote() << "Could not put the previous data back from" << backup << "to"
-                                                 << root << "- the next start tries again";
+        if (swapped) {
+            // The new root is in place but not known to be on the disk: the import has failed,
+            // so the previous root comes back. The new root loses its mark first, so that the
+            // backup outlives it whatever happens next.
+            QFile::remove(finishedMarker(root));
+            if (const std::optional<QString> reason = renamePath(root, staging)) {
+                throw AppException(error.message() +
+                                   QStringLiteral(" The imported data could not be moved aside again (%1); nothing was "
+                                                  "deleted. The previous diary is in '%2'.")
+                                       .arg(*reason, backup));
             }
         }
-        removeTree(staging);
+        if (rootSetAside && !QFileInfo::exists(root)) {
+            if (const std::optional<QString> reason = renamePath(backup, root)) {
+                // Stop here and delete nothing: the previous diary lives on only in the backup.
+                throw AppException(
+                    error.message() +
+                    QStringLiteral(" The previous diary could not be put back (%1); nothing was deleted. It is in "
+                                   "'%2'; move that folder back to '%3'.")
+                        .arg(*reason, backup, root));
+            }
+        }
+        if (!removeTree(staging)) {
+            qCWarning(lcMigration) << "Cannot remove the staging folder" << staging;
+        }
         throw error;
     }
 
-    // 3. The import is complete; the previous data can go.
+    // 3. The import is complete; the previous data can go, and then the mark. A backup that
+    // cannot be removed now stays marked for removal at the next start.
     state.stage = MigrationProgress::Stage::rootReplaced;
     qCDebug(lcMigration).noquote() << "The imported data is in place at" << root;
     report();
-    removeTree(backup);
+    if (removeTree(backup)) {
+        if (!QFile::remove(finishedMarker(root))) {
+            qCWarning(lcMigration) << "Cannot remove" << finishedMarker(root);
+        }
+    } else {
+        qCWarning(lcMigration) << "Cannot remove the previous data yet" << backup;
+    }
     state.stage = MigrationProgress::Stage::finished;
     qCDebug(lcMigration) << "Imported" << manifest.entries.size() << "entries";
     report();
@@ -651,27 +769,47 @@ bool DiaryMigrationService::recoverInterruptedImport(const QString& dataRootPath
 {
     const QStringList backups = siblings(dataRootPath, backupPrefix);
     const QStringList stagings = siblings(dataRootPath, stagingPrefix);
-    if (backups.isEmpty() && stagings.isEmpty()) {
+    const bool rootExists = QFileInfo::exists(dataRootPath);
+    const bool rootFinished = rootExists && QFileInfo::exists(finishedMarker(dataRootPath));
+    if (!rootFinished &&
+        ((rootExists && stagings.isEmpty()) || (!rootExists && backups.isEmpty() && stagings.isEmpty()))) {
+        // Backups beside a root that is not a finished import are no leftovers this code can
+        // judge: they stay, and the data check reports them.
         return false;
     }
-    qCDebug(lcMigration).noquote() << "Found what an interrupted import left:" << backups.size() << "backups and"
-                                   << stagings.size() << "staging folders beside" << dataRootPath;
-    if (!QFileInfo::exists(dataRootPath) && !backups.isEmpty()) {
+
+    if (!rootExists && !backups.isEmpty()) {
         // Interrupted between setting the old root aside and moving the new one in: the old
-        // root is complete, the new one may not be. Put the old one back.
-        if (renamePath(backups.last(), dataRootPath)) {
-            qCDebug(lcMigration).noquote() << "Put the previous data back from" << backups.last();
-        } else {
-            qCWarning(lcMigration).noquote() << "Could not put the previous data back from" << backups.last();
+        // root is complete, the new one may not be. Put the old one back; when that fails, stop
+        // with every copy kept.
+        const QString backup = newestBackup(backups);
+        if (const std::optional<QString> reason = renamePath(backup, dataRootPath)) {
+            throw AppException(QStringLiteral("An interrupted import could not put the previous diary back (%1); "
+                                              "nothing was deleted. It is in '%2'; move that folder back to '%3'.")
+                                   .arg(*reason, backup, dataRootPath));
+        }
+        try {
+            syncFolder(QFileInfo(dataRootPath).absolutePath());
+        } catch (const AppException& error) {
+            qCWarning(lcMigration) << error.message();
         }
     }
-    // With the root in place, a staging folder is an unfinished import and a backup is the data
-    // that a finished import replaced.
+    // A staging folder never became the root: it is an unfinished import of a package that is
+    // still where it was.
     for (const QString& path : stagings) {
-        removeTree(path);
+        if (!removeTree(path)) {
+            qCWarning(lcMigration) << "Cannot remove the staging folder" << path;
+        }
     }
-    for (const QString& path : siblings(dataRootPath, backupPrefix)) {
-        removeTree(path);
+    if (rootFinished) {
+        // The root is the finished import: the backups hold the data it replaced.
+        bool allGone = true;
+        for (const QString& path : backups) {
+            allGone = removeTree(path) && allGone;
+        }
+        if (allGone && !QFile::remove(finishedMarker(dataRootPath))) {
+            qCWarning(lcMigration) << "Cannot remove" << finishedMarker(dataRootPath);
+        }
     }
     return true;
 }

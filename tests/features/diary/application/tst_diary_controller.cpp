@@ -268,6 +268,23 @@ private Q_SLOTS:
         }
     }
 
+    void savingAnEntryWhoseRowIsGoneFails()
+    {
+        TestEnvironment env;
+        const DiaryEntry entry = addEntryWithPhotos(env, QStringLiteral("gone"), 0);
+        execRaw(dbPath(env), QStringLiteral("DELETE FROM diary_entries WHERE id = '%1'").arg(entry.id));
+        auto live = env.container().read(diaryControllerProvider);
+        await(live->future());
+
+        DiaryEntryInput input;
+        input.title = QStringLiteral("edited");
+        input.mood = entry.mood;
+        // The editor hears of the failure instead of a save that wrote nothing.
+        QCOMPARE(awaitFailure(live->updateEntry(entry, input)),
+                 QStringLiteral("The entry no longer exists: ") + entry.id);
+        QVERIFY(live->state().hasError());
+    }
+
     void moodsCreateAndReset()
     {
         TestEnvironment env;

@@ -394,19 +394,104 @@ private Q_SLOTS:
         QCOMPARE(db.listEntries().size(), 1);
     }
 
-    void updatingAMissingEntryWithMediaFailsOnTheForeignKey()
+    void updatingAMissingEntryFailsAndWritesNothing_data()
     {
+        QTest::addColumn<bool>("withMedia");
+        // Without media, the update used to change no row and report success.
+        QTest::newRow("without media") << false;
+        QTest::newRow("with media") << true;
+    }
+
+    void updatingAMissingEntryFailsAndWritesNothing()
+    {
+        QFETCH(bool, withMedia);
         TestEnvironment env;
         DiaryDatabase db(env.documents(), env.clockPtr());
+        db.insertEntry(makeEntry(QStringLiteral("other"), at(2)));
         DiaryEntry ghost = makeEntry(QStringLiteral("ghost"), at(1));
-        ghost.media = {makeMedia(QStringLiteral("m"), MediaType::image, QStringLiteral("/m.jpg"))};
+        if (withMedia) {
+            ghost.media = {makeMedia(QStringLiteral("m"), MediaType::image, QStringLiteral("/m.jpg"))};
+        }
         try {
             db.updateEntry(ghost);
             QFAIL("the update should fail");
         } catch (const AppException& error) {
-            QVERIFY2(error.message().contains(QStringLiteral("FOREIGN KEY"), Qt::CaseInsensitive),
-                     qPrintable(error.message()));
+            QCOMPARE(error.message(), QStringLiteral("The entry no longer exists: ghost"));
         }
+        RawConnection raw(db.filePath());
+        QCOMPARE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM diary_media")).toInt(), 0);
+        QCOMPARE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM diary_entries")).toInt(), 1);
+    }
+
+    void movingAnEntryNeedsItsRowOnTheOtherSide_data()
+    {
+        QTest::addColumn<bool>("rowTrashed");
+        QTest::addColumn<bool>("toTrash");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("live into the trash") << false << true << QString();
+        QTest::newRow("trashed back") << true << false << QString();
+        QTest::newRow("trashed into the trash again")
+            << true << true << QStringLiteral("The entry is no longer in the diary: e");
+        QTest::newRow("live restored") << false << false << QStringLiteral("The entry is no longer in the trash: e");
+    }
+
+    void movingAnEntryNeedsItsRowOnTheOtherSide()
+    {
+        QFETCH(bool, rowTrashed);
+        QFETCH(bool, toTrash);
+        QFETCH(QString, failure);
+        TestEnvironment env;
+        DiaryDatabase db(env.documents(), env.clockPtr());
+        DiaryEntry stored = makeEntry(QStringLiteral("e"), at(1));
+        stored.media = {makeMedia(QStringLiteral("old"), MediaType::image, QStringLiteral("/old.jpg"))};
+        if (rowTrashed) {
+            stored.trashedAt = at(3);
+        }
+        db.insertEntry(stored);
+
+        DiaryEntry moved = stored;
+        moved.trashedAt = toTrash ? std::optional<QDateTime>(at(4)) : std::nullopt;
+        moved.media = {makeMedia(QStringLiteral("old"), MediaType::image, QStringLiteral("/new.jpg"))};
+        try {
+            db.moveEntry(moved);
+            QVERIFY2(failure.isEmpty(), "the move should fail");
+        } catch (const AppException& error) {
+            QCOMPARE(error.message(), failure);
+        }
+        const QList<DiaryEntry> all = db.listEntries() + db.listTrashedEntries();
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all.first(), failure.isEmpty() ? moved : stored);
+    }
+
+    void deletingTrashedEntriesIsOneStep()
+    {
+        TestEnvironment env;
+        DiaryDatabase db(env.documents(), env.clockPtr());
+        DiaryEntry first = makeEntry(QStringLiteral("a"), at(1));
+        first.trashedAt = at(5);
+        first.media = {makeMedia(QStringLiteral("a1"), MediaType::image, QStringLiteral("/a1.jpg")),
+                       makeMedia(QStringLiteral("a2"), MediaType::audio, QStringLiteral("/a2.m4a"))};
+        DiaryEntry second = makeEntry(QStringLiteral("b"), at(2));
+        second.trashedAt = at(6);
+        second.media = {makeMedia(QStringLiteral("b1"), MediaType::video, QStringLiteral("/b1.mp4"))};
+        DiaryEntry live = makeEntry(QStringLiteral("c"), at(3));
+        for (const DiaryEntry& entry : {first, second, live}) {
+            db.insertEntry(entry);
+        }
+
+        // One of them is live (restored meanwhile): nothing is deleted.
+        try {
+            db.deleteTrashedEntries({QStringLiteral("a"), QStringLiteral("c")});
+            QFAIL("deleting a live entry should fail");
+        } catch (const AppException& error) {
+            QCOMPARE(error.message(), QStringLiteral("The entry is no longer in the trash: c"));
+        }
+        QCOMPARE(db.listTrashedEntries().size(), 2);
+
+        const QList<DiaryMedia> media = db.deleteTrashedEntries({QStringLiteral("a"), QStringLiteral("b")});
+        QCOMPARE(media, first.media + second.media);
+        QVERIFY(db.listTrashedEntries().isEmpty());
+        QCOMPARE(db.listEntries().size(), 1);
         RawConnection raw(db.filePath());
         QCOMPARE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM diary_media")).toInt(), 0);
     }

@@ -2,12 +2,14 @@
 #include "core/storage/local_storage_service.h"
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/services/migration_service.h"
+#include "support/read_only_folder.h"
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTest>
 
 #include <sys/wait.h>
@@ -395,6 +397,152 @@ private Q_SLOTS:
             QVERIFY(QFileInfo::exists(entry.media[0].path));
         }
         QVERIFY(!DiaryMigrationService::recoverInterruptedImport(env.dataRoot()));
+    }
+
+    void recoveryKeepsEveryCopyWhenThePreviousDiaryCannotGoBack()
+    {
+        TestEnvironment env;
+        buildDiary(env);
+        const auto before = snapshot(env.dataRoot());
+        // An import was cut off with the previous root set aside and the new one half built.
+        const QString backup = env.dataRoot() + QStringLiteral("_import_backup_1700000000000");
+        const QString staging = env.dataRoot() + QStringLiteral("_import_staging_1700000000000");
+        QVERIFY(QDir().rename(env.dataRoot(), backup));
+        writeFile(QDir(staging).filePath(QStringLiteral("db/diary.db")), "half");
+        const auto stagingBefore = snapshot(staging);
+
+        {
+            // The Documents folder refuses the rename back (read-only, or a file held open).
+            ReadOnlyFolder documents(env.documentsPath());
+            if (!documents.isActive()) {
+                QSKIP("This machine cannot make a folder read-only.");
+            }
+            try {
+                DiaryMigrationService::recoverInterruptedImport(env.dataRoot());
+                QFAIL("the recovery should stop");
+            } catch (const AppException& error) {
+                QVERIFY2(error.message().contains(backup), qPrintable(error.message()));
+                QVERIFY2(error.message().contains(QStringLiteral("nothing was deleted")), qPrintable(error.message()));
+            }
+            QCOMPARE(snapshot(backup), before);
+            QCOMPARE(snapshot(staging), stagingBefore);
+            QVERIFY(!QFileInfo::exists(env.dataRoot()));
+        }
+
+        // Once the folder lets it, the next start puts the diary back.
+        QVERIFY(DiaryMigrationService::recoverInterruptedImport(env.dataRoot()));
+        QCOMPARE(snapshot(env.dataRoot()), before);
+        QCOMPARE(QDir(env.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("quenlow")});
+    }
+
+    void theImportsOwnCleanUpKeepsTheBackupWhenItCannotGoBack()
+    {
+        TestEnvironment source;
+        const SampleDiary diary = buildDiary(source);
+        const QString package =
+            exportSample(source, diary, QDir(source.documentsPath()).filePath(QStringLiteral("out")));
+        TestEnvironment env;
+        buildDiary(env);
+        const auto before = snapshot(env.dataRoot());
+        DiaryDatabase open(env.documents(), env.clockPtr());
+        LocalStorageService storage(env.documents());
+        DiaryMigrationService service(env.documents(), env.clockPtr());
+        std::unique_ptr<ReadOnlyFolder> documents;
+        const QString failure = awaitFailure(QtFuture::makeReadyFuture().then([&] {
+            service.importPackage(open, package, storage, [&](const MigrationProgress& progress) {
+                if (progress.stage == MigrationProgress::Stage::rootSetAside) {
+                    documents = std::make_unique<ReadOnlyFolder>(env.documentsPath());
+                    throw AppException(QStringLiteral("power cut"));
+                }
+            });
+        }));
+        if (!documents->isActive()) {
+            QSKIP("This machine cannot make a folder read-only.");
+        }
+        const QString backup =
+            env.dataRoot() + QStringLiteral("_import_backup_") + QString::number(env.clock().nowMillis());
+        QVERIFY2(failure.startsWith(QStringLiteral("power cut The previous diary could not be put back")),
+                 qPrintable(failure));
+        QVERIFY2(failure.contains(backup), qPrintable(failure));
+        QCOMPARE(snapshot(backup), before);
+
+        // A start while the folder still refuses: stopped again, nothing deleted.
+        QVERIFY_THROWS_EXCEPTION(AppException, DiaryMigrationService::recoverInterruptedImport(env.dataRoot()));
+        QCOMPARE(snapshot(backup), before);
+        documents.reset();
+        QVERIFY(DiaryMigrationService::recoverInterruptedImport(env.dataRoot()));
+        QCOMPARE(snapshot(env.dataRoot()), before);
+        QCOMPARE(QDir(env.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("quenlow")});
+    }
+
+    void aBackupIsDeletedOnlyBesideAFinishedImport_data()
+    {
+        QTest::addColumn<bool>("rootFinished");
+        QTest::newRow("the root is the finished import") << true;
+        QTest::newRow("the root is something else") << false;
+    }
+
+    void aBackupIsDeletedOnlyBesideAFinishedImport()
+    {
+        QFETCH(bool, rootFinished);
+        TestEnvironment env;
+        buildDiary(env);
+        const auto diary = snapshot(env.dataRoot());
+        const QString backup = env.dataRoot() + QStringLiteral("_import_backup_1700000000000");
+        QVERIFY(QDir().rename(env.dataRoot(), backup));
+        // A root made by something else than the import (an empty start, say) must not cost the
+        // diary in the backup.
+        writeFile(QDir(env.dataRoot()).filePath(QStringLiteral("db/diary.db")), "");
+        if (rootFinished) {
+            writeFile(QDir(env.dataRoot()).filePath(QStringLiteral(".import_finished")), "pkg");
+        }
+
+        QCOMPARE(DiaryMigrationService::recoverInterruptedImport(env.dataRoot()), rootFinished);
+        if (rootFinished) {
+            QVERIFY(!QFileInfo::exists(backup));
+            QVERIFY(!QFileInfo::exists(QDir(env.dataRoot()).filePath(QStringLiteral(".import_finished"))));
+        } else {
+            QCOMPARE(snapshot(backup), diary);
+        }
+        QVERIFY(QFileInfo::exists(QDir(env.dataRoot()).filePath(QStringLiteral("db/diary.db"))));
+        QVERIFY(!DiaryMigrationService::recoverInterruptedImport(env.dataRoot()));
+    }
+
+    void aPackageThatDoesNotFitIsRefusedBeforeAnythingChanges()
+    {
+        TestEnvironment env;
+        buildDiary(env);
+        const auto before = snapshot(env.dataRoot());
+        const QStorageInfo volume(env.documentsPath());
+        QVERIFY(volume.isValid() && volume.bytesAvailable() > 0);
+        // One file that fits on its own (sparse: it takes no room here), listed by two entries:
+        // each listing is a copy of its own, and two do not fit.
+        const QString package = QDir(env.documentsPath()).filePath(QStringLiteral("pkg"));
+        const QString big = QDir(package).filePath(QStringLiteral("media/active/images/big.jpg"));
+        writeFile(big, "");
+        QFile file(big);
+        QVERIFY(file.resize(volume.bytesAvailable() / 10 * 6));
+        writeFile(
+            QDir(package).filePath(QStringLiteral("manifest.json")),
+            R"({"format_version": 1, "entries": [)"
+            R"({"id": "a", "created_at": 1, "media": [{"id": "m1", "relative_path": "media/active/images/big.jpg"}]},)"
+            R"({"id": "b", "created_at": 2, "media": [{"id": "m2", "relative_path": "media/active/images/big.jpg"}]}]})");
+
+        DiaryDatabase open(env.documents(), env.clockPtr());
+        LocalStorageService storage(env.documents());
+        DiaryMigrationService service(env.documents(), env.clockPtr());
+        try {
+            service.importPackage(open, package, storage);
+            QFAIL("the import should be refused");
+        } catch (const AppException& error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("Not enough free space to import the package")),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(snapshot(env.dataRoot()), before);
+        QCOMPARE(QDir(env.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("pkg"), QStringLiteral("quenlow")}));
     }
 
     void manifestDefaultsForMoodsAndNulls()

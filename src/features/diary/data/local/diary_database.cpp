@@ -550,6 +550,19 @@ public:
         }
     }
 
+    /// Writes an entry's own row; extraCondition narrows the rows it may change. Returns the
+    /// number of rows changed.
+    int writeEntryRow(const DiaryEntry& entry, const QString& extraCondition)
+    {
+        QSqlQuery query = run(
+            QStringLiteral("UPDATE diary_entries SET title = ?, content = ?, mood = ?, created_at = ?, "
+                           "location = ?, trashed_at = ?, tags_json = ?, ai_analysis_json = ? WHERE id = ?") +
+                extraCondition,
+            {entry.title, entry.content, entry.mood.id, millisFromTime(entry.createdAt), optionalText(entry.location),
+             optionalMillis(entry.trashedAt), encodeTags(entry.tags), encodeAiAnalysis(entry.aiAnalysis), entry.id});
+        return query.numRowsAffected();
+    }
+
     void closeConnection()
     {
         if (!open) {
@@ -629,11 +642,27 @@ void DiaryDatabase::updateEntry(const DiaryEntry& entry)
 {
     d->ensureInitialized();
     d->transaction([&] {
-        d->run(QStringLiteral("UPDATE diary_entries SET title = ?, content = ?, mood = ?, created_at = ?, "
-                              "location = ?, trashed_at = ?, tags_json = ?, ai_analysis_json = ? WHERE id = ?"),
-               {entry.title, entry.content, entry.mood.id, millisFromTime(entry.createdAt),
-                optionalText(entry.location), optionalMillis(entry.trashedAt), encodeTags(entry.tags),
-                encodeAiAnalysis(entry.aiAnalysis), entry.id});
+        if (d->writeEntryRow(entry, QString()) != 1) {
+            throw AppException(QStringLiteral("The entry no longer exists: ") + entry.id);
+        }
+        d->run(QStringLiteral("DELETE FROM diary_media WHERE diary_id = ?"), {entry.id});
+        d->insertMediaRows(entry);
+    });
+}
+
+void DiaryDatabase::moveEntry(const DiaryEntry& entry)
+{
+    d->ensureInitialized();
+    const bool toTrash = entry.trashedAt.has_value();
+    d->transaction([&] {
+        // Only a row on the other side moves: an entry trashed or restored meanwhile (another
+        // window of the list, a stale copy) must not get paths that its files no longer have.
+        if (d->writeEntryRow(entry, toTrash ? QStringLiteral(" AND trashed_at IS NULL")
+                                            : QStringLiteral(" AND trashed_at IS NOT NULL")) != 1) {
+            throw AppException((toTrash ? QStringLiteral("The entry is no longer in the diary: ")
+                                        : QStringLiteral("The entry is no longer in the trash: ")) +
+                               entry.id);
+        }
         d->run(QStringLiteral("DELETE FROM diary_media WHERE diary_id = ?"), {entry.id});
         d->insertMediaRows(entry);
     });
@@ -643,6 +672,39 @@ void DiaryDatabase::deleteEntry(const QString& id)
 {
     d->ensureInitialized();
     d->run(QStringLiteral("DELETE FROM diary_entries WHERE id = ?"), {id});
+}
+
+QList<DiaryMedia> DiaryDatabase::deleteTrashedEntries(const QStringList& ids)
+{
+    d->ensureInitialized();
+    QList<DiaryMedia> media;
+    d->transaction([&] {
+        QSqlQuery rows = d->prepare(QStringLiteral("SELECT id, type, path, duration_label FROM diary_media "
+                                                   "WHERE diary_id = ? ORDER BY rowid"));
+        QSqlQuery remove =
+            d->prepare(QStringLiteral("DELETE FROM diary_entries WHERE id = ? AND trashed_at IS NOT NULL"));
+        for (const QString& id : ids) {
+            Impl::bindAll(rows, {id});
+            Impl::execPrepared(rows);
+            while (rows.next()) {
+                DiaryMedia item;
+                item.id = rows.value(0).toString();
+                item.type = mediaTypeFromName(rows.value(1).toString());
+                item.path = rows.value(2).toString();
+                if (!rows.value(3).isNull()) {
+                    item.durationLabel = rows.value(3).toString();
+                }
+                media.append(item);
+            }
+            rows.finish();
+            Impl::bindAll(remove, {id});
+            Impl::execPrepared(remove);
+            if (remove.numRowsAffected() != 1) {
+                throw AppException(QStringLiteral("The entry is no longer in the trash: ") + id);
+            }
+        }
+    });
+    return media;
 }
 
 void DiaryDatabase::upsertTagLibrary(const QStringList& tags)
@@ -698,6 +760,25 @@ void DiaryDatabase::replaceMoodLibrary(const QList<DiaryMood>& moods)
 void DiaryDatabase::resetMoodLibraryToDefaults()
 {
     replaceMoodLibrary(DiaryMood::defaults());
+}
+
+QStringList DiaryDatabase::integrityProblems()
+{
+    d->ensureOpen();
+    QStringList problems;
+    QSqlQuery integrity = d->run(QStringLiteral("PRAGMA integrity_check;"), {});
+    while (integrity.next()) {
+        const QString line = integrity.value(0).toString();
+        if (line != u"ok") {
+            problems.append(line);
+        }
+    }
+    QSqlQuery keys = d->run(QStringLiteral("PRAGMA foreign_key_check;"), {});
+    while (keys.next()) {
+        problems.append(QStringLiteral("row %1 of %2 names a missing row of %3")
+                            .arg(keys.value(1).toString(), keys.value(0).toString(), keys.value(2).toString()));
+    }
+    return problems;
 }
 
 void DiaryDatabase::runInTransaction(const std::function<void()>& work)

@@ -36,8 +36,17 @@ public:
     QList<DiaryMood> listMoodLibrary();
 
     void insertEntry(const DiaryEntry& entry);
+    /// Writes every field and the media list; fails, writing nothing, when the entry's row is
+    /// gone.
     void updateEntry(const DiaryEntry& entry);
+    /// Writes the entry as updateEntry does, for a move into the trash (trashedAt set) or out of
+    /// it; fails, writing nothing, unless its row exists and is on the other side.
+    void moveEntry(const DiaryEntry& entry);
     void deleteEntry(const QString& id);
+    /// Deletes the rows of trashed entries in one transaction and returns their media records
+    /// (for the caller to delete the files after the rows are gone). Fails, deleting nothing,
+    /// when one of them is not in the trash (any more).
+    QList<DiaryMedia> deleteTrashedEntries(const QStringList& ids);
 
     void upsertTagLibrary(const QStringList& tags);
     void saveMood(const DiaryMood& mood);
@@ -45,6 +54,10 @@ public:
     /// entry whose mood is gone to "neutral".
     void replaceMoodLibrary(const QList<DiaryMood>& moods);
     void resetMoodLibraryToDefaults();
+
+    /// What SQLite's integrity and foreign key checks find wrong with the file; empty when it is
+    /// sound.
+    QStringList integrityProblems();
 
     /// Runs several operations as one transaction: all of them are written, or none.
     void runInTransaction(const std::function<void()>& work);

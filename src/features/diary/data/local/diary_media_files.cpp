@@ -1,14 +1,16 @@
 #include "features/diary/data/local/diary_media_files.h"
 
 #include "core/errors/app_exception.h"
+#include "core/storage/file_copy.h"
 #include "core/storage/local_storage_service.h"
-#include "core/storage/storage_log.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSet>
 
-#include <algorithm>
-#include <optional>
+Q_LOGGING_CATEGORY(lcMediaFiles, "quenlow.media_files", QtWarningMsg)
 
 DiaryMediaFiles::DiaryMediaFiles(LocalStorageService& storage)
     : m_storage(storage)
@@ -44,76 +46,87 @@ QList<DiaryMedia> DiaryMediaFiles::movedMedia(const QList<MediaFileMove>& moves)
     return moved;
 }
 
-QList<MediaFileMove> DiaryMediaFiles::moveAll(const QList<DiaryMedia>& media, bool toTrash)
+namespace {
+
+/// Removes each path; returns the ones that could not be removed (missing ones count as gone).
+QStringList removePaths(const QStringList& paths)
+{
+    QStringList left;
+    for (const QString& path : paths) {
+        QFile file(path);
+        if (file.exists() && !file.remove()) {
+            qCWarning(lcMediaFiles) << "Cannot remove" << path << file.errorString();
+            left.append(path);
+        }
+    }
+    return left;
+}
+
+QStringList movedPaths(const QList<MediaFileMove>& moves, bool newNames)
+{
+    QStringList paths;
+    for (const MediaFileMove& move : moves) {
+        if (move.from.path != move.to.path) {
+            paths.append(newNames ? move.to.path : move.from.path);
+        }
+    }
+    return paths;
+}
+
+} // namespace
+
+QList<MediaFileMove> DiaryMediaFiles::place(const QList<DiaryMedia>& media, bool toTrash)
 {
     QList<MediaFileMove> moves;
     moves.reserve(media.size());
+    QSet<QString> folders;
     try {
         for (const DiaryMedia& item : media) {
             if (!QFileInfo(item.path).isFile()) {
                 moves.append(MediaFileMove{item, item});
                 continue;
             }
-            const QString target =
-                QDir(directoryFor(item.type, toTrash))
-                    .filePath(LocalStorageService::newUuid() + LocalStorageService::lowerCaseExtension(item.path));
-            LocalStorageService::moveFile(item.path, target);
+            const QString folder = directoryFor(item.type, toTrash);
+            const QString target = QDir(folder).filePath(LocalStorageService::newUuid() +
+                                                         LocalStorageService::lowerCaseExtension(item.path));
+            linkOrCopyFile(item.path, target);
             moves.append(MediaFileMove{item, item.withPath(target)});
+            folders.insert(folder);
+        }
+        // The row is about to name these paths: they must outlive a power loss first.
+        for (const QString& folder : std::as_const(folders)) {
+            syncFolder(folder);
         }
     } catch (...) {
         const AppException error = AppException::current();
-        QString undone = QStringLiteral("no file had moved yet");
-        if (std::any_of(moves.cbegin(), moves.cend(), [](const MediaFileMove& move) { return move.from != move.to; })) {
-            undone = QStringLiteral("the files moved before it went back");
+        const QStringList left = removePaths(movedPaths(moves, true));
+        if (!left.isEmpty()) {
+            throw AppException(error.message() + QStringLiteral(" Extra copies that could not be removed: ") +
+                               left.join(QStringLiteral(", ")));
         }
-        try {
-            revertMoves(moves);
-        } catch (...) {
-            // The move's own failure is what the caller needs to hear about; the log keeps both.
-            undone =
-                QStringLiteral("moving back the files moved before it failed: ") + AppException::current().message();
-        }
-        qCWarning(lcStorage).noquote() << "Moving media files" << (toTrash ? "to the trash" : "out of the trash")
-                                       << "failed:" << error.message() << "-" << undone;
         throw error;
     }
     return moves;
 }
 
-QList<MediaFileMove> DiaryMediaFiles::moveToTrash(const QList<DiaryMedia>& media)
+QStringList DiaryMediaFiles::dropOldNames(const QList<MediaFileMove>& moves)
 {
-    return moveAll(media, true);
+    return removePaths(movedPaths(moves, false));
 }
 
-QList<MediaFileMove> DiaryMediaFiles::restoreFromTrash(const QList<DiaryMedia>& media)
+QStringList DiaryMediaFiles::dropNewNames(const QList<MediaFileMove>& moves)
 {
-    return moveAll(media, false);
-}
-
-void DiaryMediaFiles::revertMoves(const QList<MediaFileMove>& moves)
-{
-    std::optional<AppException> firstError;
-    for (const MediaFileMove& move : moves) {
-        if (move.from.path == move.to.path || !QFileInfo(move.to.path).isFile()) {
-            continue;
-        }
-        try {
-            LocalStorageService::moveFile(move.to.path, move.from.path);
-        } catch (const AppException& error) {
-            // Keep going: every other file still goes back where it was.
-            if (!firstError) {
-                firstError = error;
-            }
-        }
-    }
-    if (firstError) {
-        throw *firstError;
-    }
+    return removePaths(movedPaths(moves, true));
 }
 
 void DiaryMediaFiles::deleteFiles(const QList<DiaryMedia>& media)
 {
+    QStringList paths;
     for (const DiaryMedia& item : media) {
-        LocalStorageService::deleteFile(item.path);
+        paths.append(item.path);
+    }
+    const QStringList left = removePaths(paths);
+    if (!left.isEmpty()) {
+        throw AppException(QStringLiteral("Cannot delete files: ") + left.join(QStringLiteral(", ")));
     }
 }

@@ -18,6 +18,13 @@ struct MediaFileMove {
 /// An entry's media files on disk: the folder of each media type, live or trashed, and the moves
 /// between them. Every moved file gets a fresh UUID name with its lower-cased extension.
 ///
+/// A move happens in two halves around the write of the entry's row, so that at every instant
+/// the row names files that exist: place() gives each file its new name beside the old one (a
+/// hard link, or a copy), the caller commits the row, and only then dropOldNames() removes the
+/// old names; when the row cannot be written, dropNewNames() takes the new ones away instead.
+/// A process killed in between leaves at worst a file that no row names, never a row without
+/// its file.
+///
 /// Synchronous and touching the disk: run it on the storage worker.
 class DiaryMediaFiles final {
 public:
@@ -26,16 +33,20 @@ public:
     /// The folder of a media type (created when missing).
     QString directoryFor(MediaType type, bool trash);
 
-    /// Moves each existing file into the trash folder of its type; one move per record, in order.
-    /// When a file cannot be moved, the files moved before it are moved back and the error is
-    /// passed on, so files and stored paths still agree.
-    QList<MediaFileMove> moveToTrash(const QList<DiaryMedia>& media);
-    /// The same towards the live folders.
-    QList<MediaFileMove> restoreFromTrash(const QList<DiaryMedia>& media);
-    /// Undoes moves: each moved file goes back to its old path. Vanished files are skipped; the
-    /// first file that cannot go back is reported after all the others went.
-    void revertMoves(const QList<MediaFileMove>& moves);
-    /// Deletes each file that exists; missing files are skipped.
+    /// Gives each existing file a new name in the trash (or live) folder of its type, keeping
+    /// the old name; one move per record, in order (a missing file keeps its path). The new
+    /// names are flushed to the disk. When a file cannot be placed, the names placed before it
+    /// are removed again and the error is passed on; a name that cannot be removed is named in
+    /// the error.
+    QList<MediaFileMove> place(const QList<DiaryMedia>& media, bool toTrash);
+    /// After the row names the new paths: removes the old names. Returns the old paths that
+    /// could not be removed (extra names of a file the row still reaches).
+    QStringList dropOldNames(const QList<MediaFileMove>& moves);
+    /// After the row could not be written: removes the new names. Returns the new paths that
+    /// could not be removed.
+    QStringList dropNewNames(const QList<MediaFileMove>& moves);
+    /// Deletes each file that exists; missing files are skipped. Every file is tried; the paths
+    /// that could not be deleted are named in the error thrown afterwards.
     void deleteFiles(const QList<DiaryMedia>& media);
 
     /// The media folder of a type relative to the data root, e.g. "user_data/trash/audio".
@@ -45,7 +56,5 @@ public:
     static QList<DiaryMedia> movedMedia(const QList<MediaFileMove>& moves);
 
 private:
-    QList<MediaFileMove> moveAll(const QList<DiaryMedia>& media, bool toTrash);
-
     LocalStorageService& m_storage;
 };

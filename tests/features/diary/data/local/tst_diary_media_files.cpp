@@ -1,5 +1,6 @@
 #include "core/storage/local_storage_service.h"
 #include "features/diary/data/local/diary_media_files.h"
+#include "support/read_only_folder.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -28,7 +29,7 @@ class TestDiaryMediaFiles final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void movingToTheTrashAndBack()
+    void placingKeepsTheOldNamesUntilTheRowIsWritten()
     {
         TestEnvironment env;
         LocalStorageService storage(env.documents());
@@ -43,7 +44,7 @@ private Q_SLOTS:
                                       media(QStringLiteral("2"), MediaType::video, video),
                                       media(QStringLiteral("3"), MediaType::audio, voice)};
 
-        const QList<MediaFileMove> moves = service.moveToTrash(items);
+        const QList<MediaFileMove> moves = service.place(items, true);
         QCOMPARE(moves.size(), 3);
         const QStringList trashFolders{storage.trashImagesDirectory(), storage.trashVideoDirectory(),
                                        storage.trashAudioDirectory()};
@@ -54,21 +55,27 @@ private Q_SLOTS:
             QCOMPARE(moves[i].to.capturedAt, items[i].capturedAt);
             QCOMPARE(QFileInfo(moves[i].to.path).absolutePath(), trashFolders[i]);
             QVERIFY(uuidName.match(QFileInfo(moves[i].to.path).fileName()).hasMatch());
-            QVERIFY(QFileInfo::exists(moves[i].to.path));
-            QVERIFY(!QFileInfo::exists(items[i].path));
+            // Both names reach the file until the caller has written the row.
+            QCOMPARE(readFile(moves[i].to.path), readFile(items[i].path));
         }
         QVERIFY(moves[1].to.path.endsWith(QStringLiteral(".mp4")));
 
-        QList<DiaryMedia> trashed;
-        for (const MediaFileMove& move : moves) {
-            trashed.append(move.to);
+        QCOMPARE(service.dropOldNames(moves), QStringList());
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(!QFileInfo::exists(items[i].path));
+            QVERIFY(QFileInfo::exists(moves[i].to.path));
         }
-        const QList<MediaFileMove> restored = service.restoreFromTrash(trashed);
-        QCOMPARE(QFileInfo(restored[0].to.path).absolutePath(), storage.imagesDirectory());
-        QVERIFY(restored[0].to.path != photo); // every move gives a new name
-        service.revertMoves(restored);
-        for (const DiaryMedia& item : trashed) {
-            QVERIFY2(QFileInfo::exists(item.path), qPrintable(item.path));
+
+        // Back to the live folders, and the row "could not be written": the new names go, the
+        // trash names stay as they were.
+        const QList<DiaryMedia> trashed = DiaryMediaFiles::movedMedia(moves);
+        const QList<MediaFileMove> back = service.place(trashed, false);
+        QCOMPARE(QFileInfo(back[0].to.path).absolutePath(), storage.imagesDirectory());
+        QVERIFY(back[0].to.path != photo); // every move gives a new name
+        QCOMPARE(service.dropNewNames(back), QStringList());
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(!QFileInfo::exists(back[i].to.path));
+            QCOMPARE(readFile(trashed[i].path), readFile(moves[i].to.path));
         }
     }
 
@@ -78,13 +85,14 @@ private Q_SLOTS:
         LocalStorageService storage(env.documents());
         DiaryMediaFiles service(storage);
         const DiaryMedia gone = media(QStringLiteral("x"), MediaType::image, QStringLiteral("/deleted/by/hand.jpg"));
-        const QList<MediaFileMove> moves = service.moveToTrash({gone});
+        const QList<MediaFileMove> moves = service.place({gone}, true);
         QCOMPARE(moves, (QList<MediaFileMove>{MediaFileMove{gone, gone}}));
-        service.revertMoves(moves);
+        QCOMPARE(service.dropOldNames(moves), QStringList());
+        QCOMPARE(service.dropNewNames(moves), QStringList());
         service.deleteFiles({gone});
     }
 
-    void aFailedMoveMovesTheEarlierFilesBack()
+    void aFailedPlacementRemovesTheNamesPlacedBeforeIt()
     {
         TestEnvironment env;
         LocalStorageService storage(env.documents());
@@ -93,35 +101,40 @@ private Q_SLOTS:
         const QString video = QDir(storage.videoDirectory()).filePath(QStringLiteral("b.mp4"));
         writeFile(photo, "p");
         writeFile(video, "v");
-        // A plain file where the trash's video folder belongs: the second move cannot happen.
+        // A plain file where the trash's video folder belongs: the second file cannot be placed.
         writeFile(QDir(storage.trashDirectory()).filePath(QStringLiteral("video")), "in the way");
 
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QStringLiteral("^Moving media files to the trash failed: Cannot create "
-                                                               "directory.* - the files moved before it went back$")));
-        QVERIFY_THROWS_EXCEPTION(AppException,
-                                 service.moveToTrash({media(QStringLiteral("1"), MediaType::image, photo),
-                                                      media(QStringLiteral("2"), MediaType::video, video)}));
+        QVERIFY_THROWS_EXCEPTION(AppException, service.place({media(QStringLiteral("1"), MediaType::image, photo),
+                                                              media(QStringLiteral("2"), MediaType::video, video)},
+                                                             true));
         QCOMPARE(readFile(photo), QByteArray("p"));
         QCOMPARE(readFile(video), QByteArray("v"));
         QVERIFY(QDir(storage.trashImagesDirectory()).isEmpty());
     }
 
-    void revertSkipsVanishedFiles()
+    void namesThatCannotGoAreReported()
     {
         TestEnvironment env;
         LocalStorageService storage(env.documents());
         DiaryMediaFiles service(storage);
-        const QString a = QDir(storage.imagesDirectory()).filePath(QStringLiteral("a.jpg"));
-        const QString b = QDir(storage.imagesDirectory()).filePath(QStringLiteral("b.jpg"));
-        writeFile(a, "a");
-        writeFile(b, "b");
-        const QList<MediaFileMove> moves = service.moveToTrash(
-            {media(QStringLiteral("1"), MediaType::image, a), media(QStringLiteral("2"), MediaType::image, b)});
-        QVERIFY(QFile::remove(moves[0].to.path));
-        service.revertMoves(moves);
-        QVERIFY(!QFileInfo::exists(a));
-        QCOMPARE(readFile(b), QByteArray("b"));
+        const QString photo = QDir(storage.imagesDirectory()).filePath(QStringLiteral("a.jpg"));
+        writeFile(photo, "p");
+        const QList<MediaFileMove> moves = service.place({media(QStringLiteral("1"), MediaType::image, photo)}, true);
+
+        ReadOnlyFolder trash(storage.trashImagesDirectory());
+        if (!trash.isActive()) {
+            QSKIP("This machine cannot make a folder read-only.");
+        }
+        QCOMPARE(service.dropNewNames(moves), QStringList{moves[0].to.path});
+        try {
+            service.deleteFiles({moves[0].to});
+            QFAIL("deleting from a read-only folder should fail");
+        } catch (const AppException& error) {
+            QVERIFY2(error.message().contains(moves[0].to.path), qPrintable(error.message()));
+        }
+        trash.release();
+        QCOMPARE(readFile(moves[0].to.path), QByteArray("p"));
+        QCOMPARE(readFile(photo), QByteArray("p"));
     }
 
     void deletingRemovesExistingFiles()

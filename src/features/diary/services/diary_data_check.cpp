@@ -1,0 +1,172 @@
+#include "features/diary/services/diary_data_check.h"
+
+#include "core/errors/app_exception.h"
+#include "features/diary/data/local/diary_database.h"
+#include "features/diary/data/local/diary_media_files.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+QString cleanPath(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+/// A free path for a file moved into lost_and_found: its own name, or name_2, name_3, ...
+QString freeTarget(const QString& wanted)
+{
+    if (!QFileInfo::exists(wanted)) {
+        return wanted;
+    }
+    const QFileInfo info(wanted);
+    const QString suffix = info.completeSuffix().isEmpty() ? QString() : u'.' + info.completeSuffix();
+    for (int counter = 2;; ++counter) {
+        const QString candidate = info.dir().filePath(info.baseName() + QStringLiteral("_%1").arg(counter) + suffix);
+        if (!QFileInfo::exists(candidate)) {
+            return candidate;
+        }
+    }
+}
+
+} // namespace
+
+bool DataCheckReport::isClean() const
+{
+    if (!unrepaired.isEmpty()) {
+        return false;
+    }
+    for (const DataCheckProblem& problem : problems) {
+        if (problem.kind != DataCheckProblem::Kind::unreferencedFile) {
+            return false;
+        }
+        const bool wasMoved = std::any_of(moved.cbegin(), moved.cend(),
+                                          [&](const DataCheckMove& move) { return move.from == problem.path; });
+        if (!wasMoved) {
+            return false;
+        }
+    }
+    return true;
+}
+
+DiaryDataCheck::DiaryDataCheck(QString dataRootPath)
+    : m_root(QDir::cleanPath(std::move(dataRootPath)))
+{
+}
+
+QString DiaryDataCheck::lostAndFoundName()
+{
+    return QStringLiteral("lost_and_found");
+}
+
+QString DiaryDataCheck::kindName(DataCheckProblem::Kind kind)
+{
+    switch (kind) {
+    case DataCheckProblem::Kind::missingFile:
+        return QStringLiteral("missing_file");
+    case DataCheckProblem::Kind::unreferencedFile:
+        return QStringLiteral("unreferenced_file");
+    case DataCheckProblem::Kind::misplacedFile:
+        return QStringLiteral("misplaced_file");
+    case DataCheckProblem::Kind::database:
+        return QStringLiteral("database");
+    case DataCheckProblem::Kind::importBackup:
+        return QStringLiteral("import_backup");
+    }
+    return QString();
+}
+
+DataCheckReport DiaryDataCheck::run(DiaryDatabase& database, bool repair) const
+{
+    using Kind = DataCheckProblem::Kind;
+    DataCheckReport report;
+
+    QStringList integrity;
+    try {
+        integrity = database.integrityProblems();
+    } catch (const AppException& error) {
+        integrity = {error.message()};
+    }
+    for (const QString& problem : std::as_const(integrity)) {
+        report.problems.append(DataCheckProblem{Kind::database, QString(), QString(), QString(), problem});
+    }
+
+    // Every file a row names, and whether each lies where its entry's state says.
+    QList<DiaryEntry> entries;
+    try {
+        entries = database.listEntries() + database.listTrashedEntries();
+    } catch (const AppException& error) {
+        // A database that cannot even be listed: every file would look unreferenced, so the
+        // files are neither judged nor moved.
+        report.problems.append(DataCheckProblem{Kind::database, QString(), QString(), QString(), error.message()});
+        return report;
+    }
+    report.entryCount = int(entries.size());
+    QSet<QString> named;
+    for (const DiaryEntry& entry : std::as_const(entries)) {
+        for (const DiaryMedia& media : entry.media) {
+            const QString path = cleanPath(media.path);
+            named.insert(path);
+            if (!QFileInfo(path).isFile()) {
+                report.problems.append(DataCheckProblem{Kind::missingFile, media.path, entry.id, media.id, QString()});
+                continue;
+            }
+            const QString folder =
+                QDir(m_root).filePath(DiaryMediaFiles::relativeFolder(media.type, entry.trashedAt.has_value()));
+            if (QFileInfo(path).absolutePath() != folder) {
+                report.problems.append(DataCheckProblem{Kind::misplacedFile, media.path, entry.id, media.id, folder});
+            }
+        }
+    }
+
+    // Every file in the media folders that no row names.
+    QStringList unreferenced;
+    const QString mediaBase = QDir(m_root).filePath(QStringLiteral("user_data"));
+    QDirIterator files(mediaBase, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = cleanPath(files.next());
+        ++report.fileCount;
+        if (!named.contains(path)) {
+            unreferenced.append(path);
+        }
+    }
+    unreferenced.sort();
+    for (const QString& path : std::as_const(unreferenced)) {
+        report.problems.append(DataCheckProblem{Kind::unreferencedFile, path, QString(), QString(), QString()});
+    }
+
+    // Backups of an earlier diary that an interrupted import had to keep.
+    const QFileInfo rootInfo(m_root);
+    const QStringList backups = rootInfo.dir().entryList({rootInfo.fileName() + QStringLiteral("_import_backup_*")},
+                                                         QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    for (const QString& name : backups) {
+        report.problems.append(
+            DataCheckProblem{Kind::importBackup, rootInfo.dir().filePath(name), QString(), QString(), QString()});
+    }
+
+    if (repair) {
+        const QDir lostAndFound(QDir(m_root).filePath(lostAndFoundName()));
+        for (const QString& path : std::as_const(unreferenced)) {
+            const QString target = freeTarget(lostAndFound.filePath(QDir(m_root).relativeFilePath(path)));
+            QString reason;
+            if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+                reason = QStringLiteral("Cannot create directory, path = '%1'").arg(QFileInfo(target).absolutePath());
+            } else if (QFile file(path); !file.rename(target)) {
+                reason = file.errorString();
+            }
+            if (reason.isEmpty()) {
+                report.moved.append(DataCheckMove{path, target});
+            } else {
+                report.unrepaired.append(DataCheckProblem{Kind::unreferencedFile, path, QString(), QString(), reason});
+            }
+        }
+    }
+    return report;
+}
