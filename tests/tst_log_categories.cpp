@@ -6,6 +6,7 @@
 #include "core/platform/keyring_log.h"
 #include "core/storage/storage_log.h"
 #include "features/diary/data/local/database_log.h"
+#include "features/diary/data/repository_log.h"
 #include "features/diary/services/diary_ai_log.h"
 #include "features/diary/services/export_log.h"
 #include "features/diary/services/location_log.h"
@@ -34,6 +35,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::newRow("database") << &lcDatabase << QStringLiteral("quenlow.db");
         QTest::newRow("storage") << &lcStorage << QStringLiteral("quenlow.storage");
+        QTest::newRow("repository") << &lcRepository << QStringLiteral("quenlow.repository");
         QTest::newRow("migration") << &lcMigration << QStringLiteral("quenlow.migration");
         QTest::newRow("ai") << &lcAi << QStringLiteral("quenlow.ai");
         QTest::newRow("location") << &lcLocation << QStringLiteral("quenlow.location");

@@ -4,12 +4,7 @@
 #include "core/storage/local_storage_service.h"
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/data/local/diary_media_files.h"
-
-#include <QLoggingCategory>
-
-// Each step of a move or a deletion is announced, so that a test can stop the process between
-// any two of them.
-Q_LOGGING_CATEGORY(lcRepository, "quenlow.repository", QtWarningMsg)
+#include "features/diary/data/repository_log.h"
 
 const Provider<DiaryRepository>
     diaryRepositoryProvider("diaryRepositoryProvider",

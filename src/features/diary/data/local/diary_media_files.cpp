@@ -3,14 +3,13 @@
 #include "core/errors/app_exception.h"
 #include "core/storage/file_copy.h"
 #include "core/storage/local_storage_service.h"
+#include "core/storage/storage_log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSet>
-
-Q_LOGGING_CATEGORY(lcMediaFiles, "quenlow.media_files", QtWarningMsg)
 
 DiaryMediaFiles::DiaryMediaFiles(LocalStorageService& storage)
     : m_storage(storage)
@@ -55,7 +54,7 @@ QStringList removePaths(const QStringList& paths)
     for (const QString& path : paths) {
         QFile file(path);
         if (file.exists() && !file.remove()) {
-            qCWarning(lcMediaFiles) << "Cannot remove" << path << file.errorString();
+            qCWarning(lcStorage) << "Cannot remove" << path << file.errorString();
             left.append(path);
         }
     }
