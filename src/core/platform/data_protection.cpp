@@ -86,12 +86,6 @@ bool isMasterKey(const std::optional<QByteArray>& key)
     return key && key->size() == masterKeySize;
 }
 
-template <typename T>
-QFuture<T> ready(T value)
-{
-    return readyFuture(std::move(value));
-}
-
 QByteArray seal(const QByteArray& plain, const QByteArray& key)
 {
     QByteArray sealed(headerSize + crypto_secretbox_MACBYTES + plain.size(), Qt::Uninitialized);
@@ -311,7 +305,7 @@ QFuture<std::optional<QByteArray>> SodiumDataProtection::Shared::findKey(const s
     {
         std::lock_guard lock(self->mutex);
         if (self->key) {
-            return ready(Found(self->key));
+            return readyFuture(Found(self->key));
         }
     }
     auto file = self->keyFile;
@@ -328,7 +322,7 @@ QFuture<std::optional<QByteArray>> SodiumDataProtection::Shared::findKey(const s
                   }
                   if (isMasterKey(found)) {
                       qCDebug(lcKeyring) << "Master key found in the keyring";
-                      return ready(std::move(found));
+                      return readyFuture(std::move(found));
                   }
                   qCDebug(lcKeyring) << "Looking for the master key in the key file";
                   return file->read().onFailed([] {
@@ -357,7 +351,7 @@ QFuture<QByteArray> SodiumDataProtection::Shared::findOrCreateKey(const std::sha
     {
         std::lock_guard lock(self->mutex);
         if (self->key) {
-            return ready(*self->key);
+            return readyFuture(*self->key);
         }
         self->waiting.push_back(promise);
         if (self->creating) {
@@ -369,7 +363,7 @@ QFuture<QByteArray> SodiumDataProtection::Shared::findOrCreateKey(const std::sha
         .then(QtFuture::Launch::Sync,
               [self](Found found) -> QFuture<QByteArray> {
                   if (found) {
-                      return ready(*found);
+                      return readyFuture(*found);
                   }
                   QByteArray fresh(masterKeySize, Qt::Uninitialized);
                   randombytes_buf(fresh.data(), size_t(fresh.size()));
@@ -380,7 +374,7 @@ QFuture<QByteArray> SodiumDataProtection::Shared::findOrCreateKey(const std::sha
                                 try {
                                     takeResult(stored);
                                     qCDebug(lcKeyring) << "The new master key is kept in the keyring";
-                                    return ready(fresh);
+                                    return readyFuture(fresh);
                                 } catch (...) {
                                     // No keyring keeps it: fall back to the user's key file.
                                     qCDebug(lcKeyring).noquote()
@@ -435,7 +429,7 @@ QFuture<std::optional<QByteArray>> SodiumDataProtection::unprotect(const QByteAr
     using Opened = std::optional<QByteArray>;
     if (!hasSealedForm(protectedBytes)) {
         qCDebug(lcKeyring) << "The bytes are not in the protected form";
-        return ready(Opened());
+        return readyFuture(Opened());
     }
     return Shared::findKey(m_shared)
         .then(QtFuture::Launch::Sync,

@@ -73,12 +73,6 @@ QString errorMessage(QGeoPositionInfoSource::Error error)
     }
 }
 
-template <typename T>
-QFuture<T> ready(T value)
-{
-    return readyFuture(std::move(value));
-}
-
 } // namespace
 
 PositionTimeoutException::PositionTimeoutException(std::chrono::milliseconds timeLimit)
@@ -137,29 +131,29 @@ QtPositionSource::Availability QtPositionSource::probeAvailability()
 QFuture<bool> QtPositionSource::isLocationServiceEnabled()
 {
     if (!source()) {
-        return ready(false);
+        return readyFuture(false);
     }
     const Availability availability = probeAvailability();
-    return ready(availability.methodsAvailable || availability.refused);
+    return readyFuture(availability.methodsAvailable || availability.refused);
 }
 
 QFuture<LocationPermission> QtPositionSource::checkPermission()
 {
     if (!source()) {
-        return ready(LocationPermission::denied);
+        return readyFuture(LocationPermission::denied);
     }
     probeAvailability();
-    return ready(m_accessRefused ? LocationPermission::denied : LocationPermission::granted);
+    return readyFuture(m_accessRefused ? LocationPermission::denied : LocationPermission::granted);
 }
 
 QFuture<LocationPermission> QtPositionSource::requestPermission()
 {
     if (!source()) {
-        return ready(LocationPermission::denied);
+        return readyFuture(LocationPermission::denied);
     }
     m_accessRefused = false;
     probeAvailability();
-    return ready(m_accessRefused ? LocationPermission::denied : LocationPermission::granted);
+    return readyFuture(m_accessRefused ? LocationPermission::denied : LocationPermission::granted);
 }
 
 QFuture<GeoPosition> QtPositionSource::currentPosition(PositionAccuracy accuracy, std::chrono::milliseconds timeLimit)
@@ -195,9 +189,9 @@ QFuture<GeoPosition> QtPositionSource::currentPosition(PositionAccuracy accuracy
 QFuture<std::optional<GeoPosition>> QtPositionSource::lastKnownPosition()
 {
     if (!source()) {
-        return ready(std::optional<GeoPosition>());
+        return readyFuture(std::optional<GeoPosition>());
     }
-    return ready(positionOf(m_source->lastKnownPosition()));
+    return readyFuture(positionOf(m_source->lastKnownPosition()));
 }
 
 void QtPositionSource::handlePosition(const QGeoPositionInfo& info)

@@ -136,31 +136,3 @@ QString LocalStorageService::createAudioRecordingPath()
 {
     return QDir(audioDirectory()).filePath(newUuid() + QStringLiteral(".m4a"));
 }
-
-void LocalStorageService::moveFile(const QString& source, const QString& target)
-{
-    const QFileInfo sourceInfo(source);
-    const QFileInfo targetInfo(target);
-    if (sourceInfo.absoluteFilePath() == targetInfo.absoluteFilePath() ||
-        (targetInfo.exists() && sourceInfo.canonicalFilePath() == targetInfo.canonicalFilePath())) {
-        return;
-    }
-    if (!QDir().mkpath(targetInfo.absolutePath())) {
-        throw AppException(QStringLiteral("Cannot create directory, path = '%1'").arg(targetInfo.absolutePath()));
-    }
-    QFile file(source);
-    // QFile::rename falls back to copy and delete when the two paths lie on different volumes.
-    if (!file.rename(target)) {
-        throw AppException(
-            QStringLiteral("Cannot rename file to '%1', path = '%2' (%3)").arg(target, source, file.errorString()));
-    }
-}
-
-void LocalStorageService::deleteFile(const QString& path)
-{
-    QFile file(path);
-    if (file.exists() && !file.remove()) {
-        qCWarning(lcStorage).noquote() << "Cannot delete" << path << "-" << file.errorString();
-        throw AppException(QStringLiteral("Cannot delete file, path = '%1' (%2)").arg(path, file.errorString()));
-    }
-}

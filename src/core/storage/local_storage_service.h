@@ -41,12 +41,6 @@ public:
     /// A path "{uuid}.m4a" in the audio folder for a new recording (the file is not created).
     QString createAudioRecordingPath();
 
-    /// Moves a file to target (creating target's folder), keeping it when both name the same
-    /// file; a move across volumes copies and deletes.
-    static void moveFile(const QString& source, const QString& target);
-    /// Deletes the file when it exists.
-    static void deleteFile(const QString& path);
-
     /// The lower-cased extension of a path with its dot ("" when the name has none).
     static QString lowerCaseExtension(const QString& path);
     /// A fresh UUID version 4 in its 36-character form.
