@@ -32,6 +32,9 @@ private Q_SLOTS:
         QTest::newRow("not json") << QByteArray("not json") << QStringLiteral("daylight");
         QTest::newRow("empty") << QByteArray("") << QStringLiteral("daylight");
         QTest::newRow("night") << QByteArray(R"({"theme": "night"})") << QStringLiteral("night");
+        QTest::newRow("nested too deep") << (R"({"theme": "night", "x": )" + QByteArray(100000, '[') +
+                                             QByteArray(100000, ']') + "}")
+                                         << QStringLiteral("daylight");
         QTest::newRow("extra members") << QByteArray(R"({"x": 1, "theme": "hacker"})") << QStringLiteral("hacker");
     }
 

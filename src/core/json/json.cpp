@@ -1,16 +1,95 @@
 #include "core/json/json.h"
 
 #include <cmath>
+#include <vector>
 
 namespace json {
 
+namespace {
+
+// Scans the raw text for nesting of '[' and '{' outside strings deeper than the limit, and gives
+// the offset of the bracket that goes too deep, or -1. It runs before the parser so that a
+// hostile text is refused in one linear pass, before any value is built.
+qsizetype tooDeepAt(QByteArrayView utf8, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > limit) {
+                return i;
+            }
+            break;
+        case ']':
+        case '}':
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return -1;
+}
+
+// Depth of a value built in memory, walked with an explicit stack.
+bool valueNestsDeeperThan(const Json& root, int limit)
+{
+    std::vector<std::pair<const Json*, int>> pending{{&root, 0}};
+    while (!pending.empty()) {
+        const auto [value, depth] = pending.back();
+        pending.pop_back();
+        if (!value->is_structured()) {
+            continue;
+        }
+        if (depth + 1 > limit) {
+            return true;
+        }
+        for (const Json& child : *value) {
+            pending.emplace_back(&child, depth + 1);
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<Json> parse(QByteArrayView utf8)
 {
+    if (tooDeepAt(utf8, maxDepth) >= 0) {
+        return std::nullopt;
+    }
     Json value = Json::parse(utf8.begin(), utf8.end(), nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded()) {
         return std::nullopt;
     }
     return value;
+}
+
+Json parseOrThrow(QByteArrayView utf8)
+{
+    if (const qsizetype at = tooDeepAt(utf8, maxDepth); at >= 0) {
+        const std::string message =
+            "syntax error while parsing value - nesting deeper than " + std::to_string(maxDepth) + " levels";
+        throw Json::parse_error::create(101, std::size_t(at) + 1, message, nullptr);
+    }
+    return Json::parse(utf8.begin(), utf8.end());
 }
 
 std::optional<Json> parse(const QString& text)
@@ -65,6 +144,10 @@ QString textForm(const Json& value)
         }
         return QString::number(d, 'g', 17);
     }
+    case Json::value_t::array:
+        return valueNestsDeeperThan(value, maxDepth) ? QStringLiteral("[…]") : QString::fromUtf8(dumpCompact(value));
+    case Json::value_t::object:
+        return valueNestsDeeperThan(value, maxDepth) ? QStringLiteral("{…}") : QString::fromUtf8(dumpCompact(value));
     default:
         return QString::fromUtf8(dumpCompact(value));
     }

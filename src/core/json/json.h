@@ -17,9 +17,18 @@
 
 namespace json {
 
-/// Parses UTF-8 JSON text; gives nullopt when the text is not valid JSON.
+/// Deepest nesting of arrays and objects that parse() accepts. Every text the system reads is
+/// shallow; the bound keeps the recursive parts of the library (copying, comparing, writing a
+/// value) on a stack whose depth never depends on what a file or a server sent.
+inline constexpr int maxDepth = 64;
+
+/// Parses UTF-8 JSON text; gives nullopt when the text is not valid JSON or nests arrays and
+/// objects deeper than maxDepth.
 std::optional<Json> parse(QByteArrayView utf8);
 std::optional<Json> parse(const QString& text);
+/// Like parse(), but a text that is refused throws the library's parse error, whose message
+/// names the byte where reading stopped.
+Json parseOrThrow(QByteArrayView utf8);
 
 /// Two-space indentation, members on their own lines, no line break after the last "}".
 QByteArray dumpPretty(const Json& value);
@@ -30,7 +39,8 @@ Json fromString(const QString& text);
 /// The text of a JSON string; an empty text for any other kind of value.
 QString toString(const Json& value);
 /// A readable text form of any value: strings as they are, numbers and booleans as written,
-/// null as "null", arrays and objects as compact JSON.
+/// null as "null", arrays and objects as compact JSON. A value built in code that nests deeper
+/// than maxDepth gives "[…]" or "{…}" instead, so the form never recurses without bound.
 QString textForm(const Json& value);
 
 /// Looks up a member of an object; nullptr when the value is no object or lacks the member.

@@ -467,7 +467,7 @@ MigrationManifest DiaryMigrationService::readManifest(const QString& packageFold
     const QByteArray bytes = file.readAll();
     Json root;
     try {
-        root = Json::parse(bytes.constBegin(), bytes.constEnd());
+        root = json::parseOrThrow(bytes);
     } catch (const Json::exception& error) {
         throw AppException(QString::fromUtf8(error.what()));
     }

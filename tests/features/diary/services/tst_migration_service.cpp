@@ -227,6 +227,11 @@ private Q_SLOTS:
         QTest::newRow("no version") << QByteArray(R"({"entries": []})")
                                     << QStringLiteral("Unsupported migration format version: null");
         QTest::newRow("not an object") << QByteArray("[1]") << QStringLiteral("manifest.json is invalid.");
+        // Used to crash the import: the error text wrote the version out recursively.
+        QTest::newRow("version nested 200,000 deep")
+            << (R"({"entries": [], "format_version": )" + QByteArray(200000, '[') + QByteArray(200000, ']') + "}")
+            << QStringLiteral("[json.exception.parse_error.101] parse error at byte 98: syntax error while "
+                              "parsing value - nesting deeper than 64 levels");
         QTest::newRow("no entries") << QByteArray(R"({"format_version": 1})")
                                     << QStringLiteral("entries field is missing or invalid.");
         QTest::newRow("id is a number")
