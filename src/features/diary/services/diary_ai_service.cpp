@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 #include "core/state/future_utils.h"
+#include "features/diary/services/answer_size_limit.h"
 #include "features/diary/services/diary_ai_log.h"
 
 #include <QElapsedTimer>
@@ -276,6 +277,9 @@ QFuture<DiaryAiResult> DiaryAiService::send(const QUrl& url, const QString& apiK
     QElapsedTimer elapsed;
     elapsed.start();
     QNetworkReply* reply = m_network->post(request, body);
+    // Any real analysis is a few kilobytes.
+    constexpr qint64 maxAnswerBytes = 1024 * 1024;
+    const std::shared_ptr<bool> tooLarge = limitAnswerSize(reply, maxAnswerBytes);
     auto timedOut = std::make_shared<bool>(false);
     // The limit covers the whole exchange, not only the silence between two packets.
     auto* limit = new QTimer(reply);
@@ -284,7 +288,7 @@ QFuture<DiaryAiResult> DiaryAiService::send(const QUrl& url, const QString& apiK
         *timedOut = true;
         reply->abort();
     });
-    connect(reply, &QNetworkReply::finished, this, [reply, promise, timedOut, host, elapsed] {
+    connect(reply, &QNetworkReply::finished, this, [reply, promise, timedOut, tooLarge, host, elapsed] {
         reply->deleteLater();
         const DiaryAiResult result = resultOfReply(*reply, *timedOut);
         const char* outcome = result.isSuccess                                    ? "an analysis"
@@ -293,7 +297,10 @@ QFuture<DiaryAiResult> DiaryAiService::send(const QUrl& url, const QString& apiK
         qCDebug(lcAi).noquote().nospace()
             << "Request to " << host << " ended after " << elapsed.elapsed() << " ms with " << outcome
             << " (HTTP status " << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() << ", "
-            << reply->error() << (*timedOut ? ", timed out)" : ")");
+            << reply->error()
+            << (*timedOut   ? ", timed out)"
+                : *tooLarge ? ", answer too large)"
+                            : ")");
         promise->addResult(result);
         promise->finish();
     });

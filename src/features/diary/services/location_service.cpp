@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 #include "core/state/future_utils.h"
+#include "features/diary/services/answer_size_limit.h"
 #include "features/diary/services/location_log.h"
 
 #include <QElapsedTimer>
@@ -287,6 +288,9 @@ QFuture<std::optional<QString>> LocationService::reverseGeocode(GeoPosition posi
     QElapsedTimer elapsed;
     elapsed.start();
     QNetworkReply* reply = m_network->get(request);
+    // A reverse-geocoding answer for one point is a few kilobytes.
+    constexpr qint64 maxAnswerBytes = 256 * 1024;
+    const std::shared_ptr<bool> tooLarge = limitAnswerSize(reply, maxAnswerBytes);
 
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();
     promise->start();
@@ -295,7 +299,7 @@ QFuture<std::optional<QString>> LocationService::reverseGeocode(GeoPosition posi
     connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
     deadline->start(timeLimitMs);
 
-    connect(reply, &QNetworkReply::finished, this, [reply, promise, locale, host, elapsed] {
+    connect(reply, &QNetworkReply::finished, this, [reply, promise, locale, host, elapsed, tooLarge] {
         reply->deleteLater();
         std::optional<QString> text;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -304,7 +308,8 @@ QFuture<std::optional<QString>> LocationService::reverseGeocode(GeoPosition posi
         }
         qCDebug(lcLocation).noquote().nospace()
             << "Geocoding request to " << host << " ended after " << elapsed.elapsed() << " ms with "
-            << (text ? "a place text" : "nothing") << " (HTTP status " << status << ", " << reply->error() << ")";
+            << (text ? "a place text" : "nothing") << " (HTTP status " << status << ", " << reply->error()
+            << (*tooLarge ? ", answer too large)" : ")");
         promise->addResult(text);
         promise->finish();
     });

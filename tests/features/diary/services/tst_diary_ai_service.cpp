@@ -94,13 +94,15 @@ private:
 };
 
 /// A server that speaks just enough HTTP to misbehave: once a request has arrived it sends the
-/// head of an answer and then either trickles the body a byte at a time or hangs up halfway.
+/// head of an answer and then either trickles the body a byte at a time, hangs up halfway, or
+/// sends a body without announcing its length and ends it by closing the connection.
 class MisbehavingServer final : public QObject {
 public:
-    enum class Mode { trickle, hangUp };
+    enum class Mode { trickle, hangUp, unannounced };
 
-    explicit MisbehavingServer(Mode mode)
+    explicit MisbehavingServer(Mode mode, QByteArray body = {})
         : m_mode(mode)
+        , m_body(std::move(body))
     {
         m_server.listen(QHostAddress::LocalHost, 0);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -124,6 +126,12 @@ private:
             return;
         }
         socket->setProperty("answered", true);
+        if (m_mode == Mode::unannounced) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
+            socket->write(m_body);
+            socket->disconnectFromHost();
+            return;
+        }
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n");
         socket->write("{\"choices\": ");
         if (m_mode == Mode::hangUp) {
@@ -140,6 +148,7 @@ private:
     }
 
     Mode m_mode;
+    QByteArray m_body;
     QTcpServer m_server;
     int m_trickled = 0;
 };
@@ -327,6 +336,38 @@ private Q_SLOTS:
         saveConfig(env, customConfig(server.url(QStringLiteral("/v1"))));
         QCOMPARE(analyze(*makeService(env, {}, 500ms)), DiaryAiResult::failed(DiaryAiFailure::requestFailed));
         QVERIFY(server.bytesTrickled() > 3);
+    }
+
+    void answersAreBoundedInSize_data()
+    {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("900 KiB with a length") << qsizetype(900 * 1024) << true << true;
+        QTest::newRow("900 KiB without a length") << qsizetype(900 * 1024) << false << true;
+        // A valid answer, only far too long: it used to be read whole and taken as a success.
+        QTest::newRow("2 MiB with a length") << qsizetype(2 * 1024 * 1024) << true << false;
+        QTest::newRow("2 MiB without a length") << qsizetype(2 * 1024 * 1024) << false << false;
+    }
+
+    void answersAreBoundedInSize()
+    {
+        QFETCH(qsizetype, size);
+        QFETCH(bool, announced);
+        QFETCH(bool, accepted);
+        QByteArray body = chatAnswer(goodContent);
+        body.append(QByteArray(size - body.size(), ' '));
+        TestEnvironment env;
+        FakeAiServer server;
+        server.answer.body = body;
+        MisbehavingServer unannounced(MisbehavingServer::Mode::unannounced, body);
+        saveConfig(
+            env, customConfig(announced ? server.url(QStringLiteral("/v1")) : unannounced.url(QStringLiteral("/v1"))));
+        const DiaryAiResult result = analyze(*makeService(env));
+        QCOMPARE(result.isSuccess, accepted);
+        if (!accepted) {
+            QCOMPARE(result, DiaryAiResult::failed(DiaryAiFailure::requestFailed));
+        }
     }
 
     void transportFailuresHaveNoStatus_data()

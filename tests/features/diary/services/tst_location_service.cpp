@@ -36,7 +36,7 @@ const QString foundText = QStringLiteral("text:Nanjing Road, Huangpu, Shanghai")
 /// configured status and body, or holds the request open, or sends a body that never ends.
 class FakeNominatim final {
 public:
-    enum class Mode { answer, hold, trickle };
+    enum class Mode { answer, hold, trickle, unannounced };
 
     struct Request {
         QString path;
@@ -91,6 +91,14 @@ private:
             m_trickling.append(responder.socket());
             m_held.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
             m_trickle.start();
+            return;
+        case Mode::unannounced:
+            // No length: the body ends when the connection closes.
+            responder.socket()->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                      "Connection: close\r\n\r\n" +
+                                      body);
+            responder.socket()->disconnectFromHost();
+            m_held.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
             return;
         }
     }
@@ -482,6 +490,31 @@ private Q_SLOTS:
         LocationService service(std::make_shared<FakePositionSource>(), optionsFor(server.url()));
         QCOMPARE(describe(await(service.reverseGeocode(shanghai, english()))), expected);
         QCOMPARE(server.requests.size(), 1);
+    }
+
+    void answersAreBoundedInSize_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<QString>("expected");
+        const int announced = int(FakeNominatim::Mode::answer);
+        const int unannounced = int(FakeNominatim::Mode::unannounced);
+        QTest::newRow("200 KiB with a length") << announced << qsizetype(200 * 1024) << foundText;
+        QTest::newRow("200 KiB without a length") << unannounced << qsizetype(200 * 1024) << foundText;
+        QTest::newRow("2 MiB with a length") << announced << qsizetype(2 * 1024 * 1024) << "nothing";
+        QTest::newRow("2 MiB without a length") << unannounced << qsizetype(2 * 1024 * 1024) << "nothing";
+    }
+
+    void answersAreBoundedInSize()
+    {
+        QFETCH(int, mode);
+        QFETCH(qsizetype, size);
+        QFETCH(QString, expected);
+        FakeNominatim server;
+        server.mode = FakeNominatim::Mode(mode);
+        server.body = shanghaiAnswer + QByteArray(size - shanghaiAnswer.size(), ' ');
+        LocationService service(std::make_shared<FakePositionSource>(), optionsFor(server.url()));
+        QCOMPARE(describe(await(service.reverseGeocode(shanghai, english()))), expected);
     }
 
     void unansweredRequestEndsAtTheLimit_data()
