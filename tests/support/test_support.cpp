@@ -41,10 +41,18 @@ QFuture<std::optional<QByteArray>> FakeKeyring::read()
 {
     return answerLater<std::optional<QByteArray>>([state = m_state](QPromise<std::optional<QByteArray>>& promise) {
         std::lock_guard lock(state->mutex);
-        if (!state->available) {
-            throw AppException(QStringLiteral("No keyring answers"));
+        switch (state->state) {
+        case State::missing:
+            throw KeyStoreMissingError(QStringLiteral("No keyring answered (no Secret Service)"));
+        case State::refusing:
+            throw AppException(QStringLiteral("The keyring is locked or refused access (access denied)"));
+        case State::locked:
+            promise.addResult(std::optional<QByteArray>());
+            return;
+        case State::available:
+            promise.addResult(state->key);
+            return;
         }
-        promise.addResult(state->key);
     });
 }
 
@@ -52,10 +60,17 @@ QFuture<void> FakeKeyring::write(const QByteArray& key)
 {
     return answerLater<void>([state = m_state, key](QPromise<void>&) {
         std::lock_guard lock(state->mutex);
-        if (!state->available) {
-            throw AppException(QStringLiteral("No keyring answers"));
+        switch (state->state) {
+        case State::missing:
+            throw KeyStoreMissingError(QStringLiteral("No keyring answered (no Secret Service)"));
+        case State::refusing:
+        case State::locked:
+            throw AppException(QStringLiteral(
+                "The keyring is locked or refused access (Cannot create an item in a locked collection)"));
+        case State::available:
+            state->key = key;
+            return;
         }
-        state->key = key;
     });
 }
 
@@ -63,6 +78,12 @@ std::optional<QByteArray> FakeKeyring::storedKey() const
 {
     std::lock_guard lock(m_state->mutex);
     return m_state->key;
+}
+
+void FakeKeyring::setState(State state)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->state = state;
 }
 
 #endif

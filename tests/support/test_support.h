@@ -65,29 +65,38 @@ private:
 
 #ifndef Q_OS_WIN
 /// A keyring for machines that have none: keeps the master key in memory and answers later on
-/// the main thread, as a real keyring does. An unavailable one fails every call, like a
-/// desktop without a keyring service.
+/// the main thread, as a real keyring does. A missing one fails every call as a desktop without
+/// a keyring service does; a locked one answers reads with "nothing stored" and refuses writes,
+/// as the Secret Service does when its unlock prompt cannot be shown; a refusing one fails
+/// every call with access denied.
 class FakeKeyring final : public MasterKeyStore {
 public:
+    enum class State { available, missing, locked, refusing };
+
     explicit FakeKeyring(bool available = true)
-        : m_state(std::make_shared<State>())
+        : FakeKeyring(available ? State::available : State::missing)
     {
-        m_state->available = available;
+    }
+    explicit FakeKeyring(State state)
+        : m_state(std::make_shared<Shared>())
+    {
+        m_state->state = state;
     }
 
     QFuture<std::optional<QByteArray>> read() override;
     QFuture<void> write(const QByteArray& key) override;
 
     std::optional<QByteArray> storedKey() const;
+    void setState(State state);
 
 private:
     /// Shared with the answers still on their way, which may arrive after the keyring is gone.
-    struct State {
+    struct Shared {
         std::mutex mutex;
-        bool available = true;
+        State state = State::available;
         std::optional<QByteArray> key;
     };
-    std::shared_ptr<State> m_state;
+    std::shared_ptr<Shared> m_state;
 };
 #endif
 

@@ -165,9 +165,19 @@ QFuture<Result> runKeyringJob(const QString& service, const QString& key, Prepar
     return future;
 }
 
+/// The failure of a keyring job. Without a session bus or a Secret Service (or KWallet) to
+/// activate, QtKeychain reports "no backend", "not implemented" or a plain other error; a locked
+/// collection or a refused prompt comes back as access denied.
 AppException keyringError(const QKeychain::Job& job)
 {
-    return AppException(QStringLiteral("The keyring did not answer (%1)").arg(job.errorString()));
+    switch (job.error()) {
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+    case QKeychain::OtherError:
+        return KeyStoreMissingError(QStringLiteral("No keyring answered (%1)").arg(job.errorString()));
+    default:
+        return AppException(QStringLiteral("The keyring is locked or refused access (%1)").arg(job.errorString()));
+    }
 }
 
 } // namespace
@@ -273,10 +283,54 @@ QFuture<void> FileMasterKeyStore::write(const QByteArray& key)
 
 // --- libsodium -------------------------------------------------------------------------------
 
+namespace {
+
+/// What the two stores hold, read together.
+struct StoredKeys {
+    std::optional<QByteArray> keyring;
+    std::optional<QByteArray> file;
+    /// There is no keyring on this machine: the key file stands in for it.
+    bool keyringMissing = false;
+    /// The keyring exists but refused to answer (locked, access denied): its message.
+    std::optional<QString> keyringRefusal;
+
+    /// The key that protects new secrets: the keyring's, else the file's unless the keyring
+    /// refused (it may hold the real key behind its lock).
+    std::optional<QByteArray> forProtecting() const
+    {
+        if (keyring) {
+            return keyring;
+        }
+        return keyringRefusal ? std::nullopt : file;
+    }
+
+    /// Every key that may open protected bytes, the keyring's first. Both can exist: a key file
+    /// made while no keyring answered stays readable after a keyring appears.
+    QList<QByteArray> forOpening() const
+    {
+        QList<QByteArray> keys;
+        if (keyring) {
+            keys.append(*keyring);
+        }
+        if (file && file != keyring) {
+            keys.append(*file);
+        }
+        return keys;
+    }
+};
+
+QString unlockAdvice(const QString& refusal)
+{
+    return refusal + QStringLiteral(". Unlock the keyring and try again.");
+}
+
+} // namespace
+
 struct SodiumDataProtection::Shared {
     std::shared_ptr<MasterKeyStore> keyring;
     std::shared_ptr<MasterKeyStore> keyFile;
     std::mutex mutex;
+    /// The key that protects, once found or made.
     std::optional<QByteArray> key;
     /// Callers waiting for the search or creation of the master key in progress; they all get
     /// the same key, so two protections at once cannot make two different keys. (A QFuture
@@ -284,8 +338,10 @@ struct SodiumDataProtection::Shared {
     std::vector<std::shared_ptr<QPromise<QByteArray>>> waiting;
     bool creating = false;
 
-    static QFuture<std::optional<QByteArray>> findKey(const std::shared_ptr<Shared>& self);
+    static QFuture<StoredKeys> readKeys(const std::shared_ptr<Shared>& self);
+    static QFuture<QByteArray> createKey(const std::shared_ptr<Shared>& self, const StoredKeys& keys);
     static QFuture<QByteArray> findOrCreateKey(const std::shared_ptr<Shared>& self);
+    void remember(const StoredKeys& keys);
 };
 
 SodiumDataProtection::SodiumDataProtection(std::shared_ptr<MasterKeyStore> keyring,
@@ -299,53 +355,91 @@ SodiumDataProtection::SodiumDataProtection(std::shared_ptr<MasterKeyStore> keyri
     m_shared->keyFile = std::move(keyFile);
 }
 
-QFuture<std::optional<QByteArray>> SodiumDataProtection::Shared::findKey(const std::shared_ptr<Shared>& self)
+QFuture<StoredKeys> SodiumDataProtection::Shared::readKeys(const std::shared_ptr<Shared>& self)
 {
     using Found = std::optional<QByteArray>;
-    {
-        std::lock_guard lock(self->mutex);
-        if (self->key) {
-            return readyFuture(Found(self->key));
-        }
-    }
     auto file = self->keyFile;
     return self->keyring->read()
         .then(QtFuture::Launch::Sync,
-              [file](QFuture<Found> answer) -> QFuture<Found> {
-                  Found found;
+              [file](QFuture<Found> answer) -> QFuture<StoredKeys> {
+                  StoredKeys keys;
                   try {
-                      found = takeResult(answer);
+                      Found found = takeResult(answer);
+                      if (isMasterKey(found)) {
+                          qCDebug(lcKeyring) << "Master key found in the keyring";
+                          keys.keyring = std::move(found);
+                      }
+                  } catch (const KeyStoreMissingError& error) {
+                      qCDebug(lcKeyring).noquote() << "No keyring on this machine:" << error.message();
+                      keys.keyringMissing = true;
                   } catch (...) {
-                      // No keyring answered: the key, if there is one, is in the key file.
-                      qCDebug(lcKeyring).noquote()
-                          << "Reading the keyring failed:" << AppException::current().message();
+                      keys.keyringRefusal = AppException::current().message();
+                      qCWarning(lcKeyring).noquote() << "The keyring refused:" << *keys.keyringRefusal;
                   }
-                  if (isMasterKey(found)) {
-                      qCDebug(lcKeyring) << "Master key found in the keyring";
-                      return readyFuture(std::move(found));
-                  }
-                  qCDebug(lcKeyring) << "Looking for the master key in the key file";
-                  return file->read().onFailed([] {
-                      qCWarning(lcKeyring).noquote()
-                          << "Cannot read the key file:" << AppException::current().message();
-                      return Found();
+                  return file->read().then(QtFuture::Launch::Sync, [keys](QFuture<Found> read) mutable {
+                      try {
+                          Found found = takeResult(read);
+                          if (isMasterKey(found)) {
+                              qCDebug(lcKeyring) << "Master key found in the key file";
+                              keys.file = std::move(found);
+                          }
+                      } catch (...) {
+                          qCWarning(lcKeyring).noquote()
+                              << "Cannot read the key file:" << AppException::current().message();
+                      }
+                      return keys;
                   });
               })
-        .unwrap()
-        .then(QtFuture::Launch::Sync, [self](Found found) {
-            if (!isMasterKey(found)) {
-                qCDebug(lcKeyring) << "No master key found";
-                return Found();
-            }
-            std::lock_guard lock(self->mutex);
-            self->key = found;
-            return found;
-        });
+        .unwrap();
+}
+
+void SodiumDataProtection::Shared::remember(const StoredKeys& keys)
+{
+    if (const std::optional<QByteArray> found = keys.forProtecting()) {
+        std::lock_guard lock(mutex);
+        if (!key) {
+            key = found;
+        }
+    }
+}
+
+QFuture<QByteArray> SodiumDataProtection::Shared::createKey(const std::shared_ptr<Shared>& self, const StoredKeys& keys)
+{
+    if (keys.keyringRefusal) {
+        // A key made now would be a second one beside the keyring's, which is only out of reach.
+        throw AppException(unlockAdvice(*keys.keyringRefusal));
+    }
+    QByteArray fresh(masterKeySize, Qt::Uninitialized);
+    randombytes_buf(fresh.data(), size_t(fresh.size()));
+    const auto keepInFile = [self, fresh] {
+        return self->keyFile->write(fresh).then(QtFuture::Launch::Sync, [fresh] { return fresh; });
+    };
+    if (keys.keyringMissing) {
+        qCDebug(lcKeyring) << "Creating a new master key in the key file";
+        return keepInFile();
+    }
+    qCDebug(lcKeyring) << "Creating a new master key in the keyring";
+    return self->keyring->write(fresh)
+        .then(QtFuture::Launch::Sync,
+              [fresh, keepInFile](QFuture<void> stored) -> QFuture<QByteArray> {
+                  try {
+                      takeResult(stored);
+                      qCDebug(lcKeyring) << "The new master key is kept in the keyring";
+                      return readyFuture(fresh);
+                  } catch (const KeyStoreMissingError& error) {
+                      qCDebug(lcKeyring).noquote()
+                          << "The keyring is gone, so the key file keeps the new master key:" << error.message();
+                  } catch (const AppException& error) {
+                      // A locked keyring reads as empty; only the write shows the lock.
+                      throw AppException(unlockAdvice(error.message()));
+                  }
+                  return keepInFile();
+              })
+        .unwrap();
 }
 
 QFuture<QByteArray> SodiumDataProtection::Shared::findOrCreateKey(const std::shared_ptr<Shared>& self)
 {
-    using Found = std::optional<QByteArray>;
     auto promise = std::make_shared<QPromise<QByteArray>>();
     promise->start();
     {
@@ -359,32 +453,13 @@ QFuture<QByteArray> SodiumDataProtection::Shared::findOrCreateKey(const std::sha
         }
         self->creating = true;
     }
-    findKey(self)
+    readKeys(self)
         .then(QtFuture::Launch::Sync,
-              [self](Found found) -> QFuture<QByteArray> {
-                  if (found) {
+              [self](const StoredKeys& keys) -> QFuture<QByteArray> {
+                  if (const std::optional<QByteArray> found = keys.forProtecting()) {
                       return readyFuture(*found);
                   }
-                  QByteArray fresh(masterKeySize, Qt::Uninitialized);
-                  randombytes_buf(fresh.data(), size_t(fresh.size()));
-                  qCDebug(lcKeyring) << "Creating a new master key";
-                  return self->keyring->write(fresh)
-                      .then(QtFuture::Launch::Sync,
-                            [self, fresh](QFuture<void> stored) -> QFuture<QByteArray> {
-                                try {
-                                    takeResult(stored);
-                                    qCDebug(lcKeyring) << "The new master key is kept in the keyring";
-                                    return readyFuture(fresh);
-                                } catch (...) {
-                                    // No keyring keeps it: fall back to the user's key file.
-                                    qCDebug(lcKeyring).noquote()
-                                        << "The keyring did not keep the new master key, so the key file does:"
-                                        << AppException::current().message();
-                                }
-                                return self->keyFile->write(fresh).then(QtFuture::Launch::Sync,
-                                                                        [fresh] { return fresh; });
-                            })
-                      .unwrap();
+                  return createKey(self, keys);
               })
         .unwrap()
         .then(QtFuture::Launch::Sync, [self](QFuture<QByteArray> done) {
@@ -431,14 +506,26 @@ QFuture<std::optional<QByteArray>> SodiumDataProtection::unprotect(const QByteAr
         qCDebug(lcKeyring) << "The bytes are not in the protected form";
         return readyFuture(Opened());
     }
-    return Shared::findKey(m_shared)
+    {
+        std::lock_guard lock(m_shared->mutex);
+        if (m_shared->key) {
+            if (Opened opened = open(protectedBytes, *m_shared->key)) {
+                return readyFuture(std::move(opened));
+            }
+        }
+    }
+    return Shared::readKeys(m_shared)
         .then(QtFuture::Launch::Sync,
-              [protectedBytes](const Opened& key) {
-                  Opened opened = key ? open(protectedBytes, *key) : Opened();
-                  if (key && !opened) {
-                      qCDebug(lcKeyring) << "The master key does not open the protected bytes";
+              [shared = m_shared, protectedBytes](const StoredKeys& keys) {
+                  shared->remember(keys);
+                  const QList<QByteArray> candidates = keys.forOpening();
+                  for (const QByteArray& key : candidates) {
+                      if (Opened opened = open(protectedBytes, key)) {
+                          return opened;
+                      }
                   }
-                  return opened;
+                  qCDebug(lcKeyring) << "No master key opens the protected bytes," << candidates.size() << "tried";
+                  return Opened();
               })
         .onFailed([] { return Opened(); });
 }

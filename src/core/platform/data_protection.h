@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/app_exception.h"
 #include "core/state/provider_container.h"
 
 #include <QByteArray>
@@ -37,13 +38,27 @@ public:
 
 #else
 
+/// Raised by a master-key store that does not exist on this machine (no keyring service runs, or
+/// there is no session bus to reach one). Any other failure means the store exists but refused:
+/// locked, access denied, or broken for now.
+class KeyStoreMissingError final : public AppException {
+public:
+    using AppException::AppException;
+
+    void raise() const override { throw *this; }
+    KeyStoreMissingError* clone() const override { return new KeyStoreMissingError(*this); }
+};
+
 /// Somewhere the per-user master key of SodiumDataProtection can be kept.
 class MasterKeyStore {
 public:
     virtual ~MasterKeyStore() = default;
-    /// The stored key; nothing when none is stored. Fails when the store does not answer.
+    /// The stored key; nothing when none is stored. Fails when the store does not answer
+    /// (KeyStoreMissingError when there is no such store). A locked keyring may also answer
+    /// "nothing stored".
     virtual QFuture<std::optional<QByteArray>> read() = 0;
-    /// Keeps a new key. Fails when the store cannot keep it.
+    /// Keeps a new key. Fails when the store cannot keep it (KeyStoreMissingError when there is
+    /// no such store).
     virtual QFuture<void> write(const QByteArray& key) = 0;
 };
 
@@ -84,7 +99,10 @@ private:
 
 /// libsodium secretbox (XSalsa20-Poly1305) under a random 32-byte master key of the user. The
 /// key is looked up in the keyring first, then in the key file; a new key goes to the keyring,
-/// or to the key file when no keyring answers. The key is kept in memory once found.
+/// or to the key file only when there is no keyring at all. A keyring that exists but is locked
+/// or refuses fails the protection instead: a second key made then would leave whatever the
+/// keyring's key protects unreadable once it is unlocked. Unprotecting tries the keyring's key and
+/// then the file's. The key used for protecting is kept in memory once found.
 ///
 /// Protected form, version 1: one byte 0x01, the 24-byte nonce, then the secretbox output
 /// (16-byte authentication tag followed by the encrypted bytes).

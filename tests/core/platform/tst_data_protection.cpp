@@ -35,6 +35,10 @@ constexpr QFileDevice::Permissions groupOrOther = QFileDevice::ReadGroup | QFile
 
 } // namespace
 
+#ifndef Q_OS_WIN
+Q_DECLARE_METATYPE(FakeKeyring::State)
+#endif
+
 class TestDataProtection final : public QObject {
     Q_OBJECT
 
@@ -167,6 +171,70 @@ private Q_SLOTS:
         // It keeps using that key rather than making a second one.
         QCOMPARE(await(later->unprotect(await(later->protect(secret)))), std::optional<QByteArray>(secret));
         QVERIFY(!keyring->storedKey().has_value());
+#endif
+    }
+
+    void aLockedKeyringNeverForksTheMasterKey_data()
+    {
+#ifndef Q_OS_WIN
+        QTest::addColumn<FakeKeyring::State>("state");
+        QTest::newRow("locked: reads as empty, refuses the write") << FakeKeyring::State::locked;
+        QTest::newRow("refusing every call") << FakeKeyring::State::refusing;
+#endif
+    }
+
+    void aLockedKeyringNeverForksTheMasterKey()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows protects with DPAPI");
+#else
+        QFETCH(FakeKeyring::State, state);
+        QTemporaryDir config;
+        const QString keyFile = QDir(config.path()).filePath(QStringLiteral("quenlow/key"));
+        auto keyring = std::make_shared<FakeKeyring>();
+        const QByteArray sealed = await(protectionWith(keyring, keyFile)->protect(secret));
+        const std::optional<QByteArray> masterKey = keyring->storedKey();
+
+        // The next start finds the keyring locked. Saving a new secret fails with advice and
+        // makes no second key anywhere; it used to make one in the key file.
+        keyring->setState(state);
+        auto lockedStart = protectionWith(keyring, keyFile);
+        const QString failure = awaitFailure(lockedStart->protect(QByteArrayLiteral("new secret")));
+        QVERIFY2(failure.contains(QStringLiteral("Unlock the keyring and try again")), qPrintable(failure));
+        QVERIFY(!QFile::exists(keyFile));
+        QCOMPARE(keyring->storedKey(), masterKey);
+        QCOMPARE(await(lockedStart->unprotect(sealed)), std::optional<QByteArray>());
+
+        // Once unlocked, the same run reads and saves with the one key.
+        keyring->setState(FakeKeyring::State::available);
+        QCOMPARE(await(lockedStart->unprotect(sealed)), std::optional<QByteArray>(secret));
+        const QByteArray later = await(lockedStart->protect(QByteArrayLiteral("new secret")));
+        QCOMPARE(await(protectionWith(keyring, keyFile)->unprotect(later)),
+                 std::optional<QByteArray>(QByteArrayLiteral("new secret")));
+        QCOMPARE(keyring->storedKey(), masterKey);
+        QVERIFY(!QFile::exists(keyFile));
+#endif
+    }
+
+    void bytesOpenWithTheKeyringKeyOrTheFileKey()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows protects with DPAPI");
+#else
+        // A diary from before the mend may hold both keys: the keyring's, and one made in the key
+        // file while the keyring was locked. Whatever either protected must still open.
+        QTemporaryDir config;
+        const QString keyFile = QDir(config.path()).filePath(QStringLiteral("quenlow/key"));
+        const QByteArray byFile = await(fileOnlyProtection(keyFile)->protect(QByteArrayLiteral("by file")));
+        auto keyring = std::make_shared<FakeKeyring>();
+        await(keyring->write(QByteArray(32, 'k')));
+        auto both = protectionWith(keyring, keyFile);
+        const QByteArray byKeyring = await(both->protect(QByteArrayLiteral("by keyring")));
+        QCOMPARE(await(both->unprotect(byFile)), std::optional<QByteArray>(QByteArrayLiteral("by file")));
+        QCOMPARE(await(both->unprotect(byKeyring)), std::optional<QByteArray>(QByteArrayLiteral("by keyring")));
+        auto nextStart = protectionWith(keyring, keyFile);
+        QCOMPARE(await(nextStart->unprotect(byFile)), std::optional<QByteArray>(QByteArrayLiteral("by file")));
+        QCOMPARE(await(nextStart->unprotect(byKeyring)), std::optional<QByteArray>(QByteArrayLiteral("by keyring")));
 #endif
     }
 
