@@ -61,6 +61,21 @@ const char* const usageText =
     "window or another command), list and the exports work beside it; import-package and check\n"
     "are refused until it has ended.\n";
 
+/// A value as it may be printed on a terminal: a title, a path or a message may carry control
+/// characters, and escape sequences among them could redraw the terminal or fake other lines.
+/// Line breaks and tabs become a space; every other control character shows as U+FFFD.
+QString plain(const QString& value)
+{
+    QString text = value;
+    for (QChar& c : text) {
+        if (c.category() != QChar::Other_Control) {
+            continue;
+        }
+        c = (c == u'\n' || c == u'\r' || c == u'\t') ? QChar(u' ') : QChar(QChar::ReplacementCharacter);
+    }
+    return text;
+}
+
 void printOut(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -77,7 +92,7 @@ void printError(const QString& text)
 
 int usageError(const QString& message)
 {
-    printError(QStringLiteral("quenlow: ") + message + QStringLiteral("\nTry 'quenlow --help'.\n"));
+    printError(QStringLiteral("quenlow: ") + plain(message) + QStringLiteral("\nTry 'quenlow --help'.\n"));
     return exitUsage;
 }
 
@@ -174,7 +189,8 @@ int listEntries(const ParsedCommand& command)
     const AppStrings strings(QLocale::system());
     for (const DiaryEntry& entry : entries) {
         printOut(QStringLiteral("%1  %2  %3  %4\n")
-                     .arg(strings.formatDateTime(entry.createdAt), entry.id, entry.mood.emoji, entry.title));
+                     .arg(strings.formatDateTime(entry.createdAt), plain(entry.id), plain(entry.mood.emoji),
+                          plain(entry.title)));
     }
     return 0;
 }
@@ -193,7 +209,7 @@ int exportPackage(const ParsedCommand& command)
         return migration->exportPackage(repository->listEntries(), target, repository->listMoodLibrary(),
                                         repository->listTagLibrary(), repository->listTrashedEntries(), progress);
     });
-    printOut(result.packagePath + u'\n');
+    printOut(plain(result.packagePath) + u'\n');
     return 0;
 }
 
@@ -246,7 +262,7 @@ int exportEntry(const ParsedCommand& command)
         }
         return exporter->exportEntry(folder, *found, labels);
     });
-    printOut(result.directoryPath + u'\n');
+    printOut(plain(result.directoryPath) + u'\n');
     return 0;
 }
 
@@ -321,17 +337,17 @@ int checkData(const ParsedCommand& command)
         printOut(QString::fromUtf8(json::dumpPretty(object)) + u'\n');
     } else {
         printOut(QStringLiteral("Checked %1: %2 entries, %3 media files.\n")
-                     .arg(root)
+                     .arg(plain(root))
                      .arg(report.entryCount)
                      .arg(report.fileCount));
         for (const DataCheckProblem& problem : report.problems) {
-            printOut(problemLine(problem) + u'\n');
+            printOut(plain(problemLine(problem)) + u'\n');
         }
         for (const DataCheckMove& move : report.moved) {
-            printOut(QStringLiteral("moved: %1 -> %2\n").arg(move.from, move.to));
+            printOut(QStringLiteral("moved: %1 -> %2\n").arg(plain(move.from), plain(move.to)));
         }
         for (const DataCheckProblem& problem : report.unrepaired) {
-            printOut(QStringLiteral("not moved: %1 (%2)\n").arg(problem.path, problem.detail));
+            printOut(QStringLiteral("not moved: %1 (%2)\n").arg(plain(problem.path), plain(problem.detail)));
         }
         if (report.problems.isEmpty()) {
             printOut(QStringLiteral("No problems found.\n"));
@@ -475,7 +491,15 @@ std::optional<int> runCommand(const QStringList& arguments)
         }
         return exportEntry(command);
     } catch (const AppException& error) {
-        printError(error.toString() + u'\n');
+        printError(plain(error.toString()) + u'\n');
+        return exitFailure;
+    } catch (const std::exception& error) {
+        // Anything else a job raised (a library's error, memory running out): still a message
+        // and the failure code, never an abort.
+        printError(plain(QStringLiteral("Exception: ") + QString::fromLocal8Bit(error.what())) + u'\n');
+        return exitFailure;
+    } catch (...) {
+        printError(QStringLiteral("Exception: an unknown error stopped the command\n"));
         return exitFailure;
     }
 }

@@ -144,6 +144,57 @@ private Q_SLOTS:
         QCOMPARE(readFile(QDir(folder).filePath(QStringLiteral("media/images/p0.jpg"))), QByteArray("photo 0"));
     }
 
+    void controlCharactersArePrintedAsPlainText()
+    {
+        QTemporaryDir home;
+        {
+            auto documents =
+                std::make_shared<FixedDocumentsFolder>(QDir(home.path()).filePath(QStringLiteral("Documents")));
+            DiaryDatabase db(documents, std::make_shared<FakeClock>());
+            DiaryEntry entry;
+            entry.id = QStringLiteral("evil");
+            // Sets the terminal's title, clears the screen and forges a second line.
+            entry.title = QStringLiteral("\x1b]0;owned\x07\x1b[2Jfine\n2026-01-01  forged  \u0085x\ty");
+            entry.mood = DiaryMood::defaults().at(0);
+            entry.createdAt = QDateTime::fromMSecsSinceEpoch(1700000000000);
+            db.insertEntry(entry);
+        }
+        const Run list = quenlow(home.path(), {QStringLiteral("list")});
+        QCOMPARE(list.exitCode, 0);
+        QCOMPARE(list.out.count(u'\n'), 1);
+        QVERIFY2(list.out.trimmed().endsWith(QStringLiteral("�]0;owned��[2Jfine 2026-01-01  forged  �x y")),
+                 qPrintable(list.out));
+        // JSON keeps the title exactly, escaped by the JSON writer.
+        const Run json = quenlow(home.path(), {QStringLiteral("list"), QStringLiteral("--json")});
+        QCOMPARE(json::toString(Json::parse(json.out.toStdString())[0]["title"]),
+                 QStringLiteral("\x1b]0;owned\x07\x1b[2Jfine\n2026-01-01  forged  \u0085x\ty"));
+
+        const Run missing =
+            quenlow(home.path(), {QStringLiteral("export-entry"), QStringLiteral("\x1b[31mred"), home.path()});
+        QCOMPARE(missing.exitCode, 1);
+        QCOMPARE(missing.err, QStringLiteral("Exception: No entry with the id �[31mred\n"));
+        const Run unknown = quenlow(home.path(), {QStringLiteral("frob\x1b[2J")});
+        QCOMPARE(unknown.exitCode, 2);
+        QVERIFY2(unknown.err.startsWith(QStringLiteral("quenlow: unknown command: frob�[2J\n")),
+                 qPrintable(unknown.err));
+    }
+
+    void aDeeplyNestedManifestFailsWithAMessage()
+    {
+        // This manifest used to end the import with a segmentation fault.
+        QTemporaryDir home;
+        seedDiary(home.path());
+        const QString package = QDir(home.path()).filePath(QStringLiteral("pkg"));
+        writeFile(QDir(package).filePath(QStringLiteral("manifest.json")),
+                  R"({"format_version": )" + QByteArray(200000, '[') + QByteArray(200000, ']') + R"(, "entries": []})");
+        const Run run = quenlow(home.path(), {QStringLiteral("import-package"), package, QStringLiteral("--yes")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(
+            run.err.startsWith(QStringLiteral("Exception: [json.exception.parse_error.101] parse error at byte 83: ")),
+            qPrintable(run.err));
+        QCOMPARE(quenlow(home.path(), {QStringLiteral("list")}).out.count(u'\n'), 2);
+    }
+
     void anInterruptedImportThatCannotBePutBackStopsEveryCommand()
     {
         QTemporaryDir home;
