@@ -10,12 +10,28 @@ namespace exportNames {
 
 QString sanitizeFileName(const QString& text)
 {
-    static const QRegularExpression forbidden(QStringLiteral("[<>:\"/\\\\|?*]"));
-    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    static const QRegularExpression forbidden(QStringLiteral("[<>:\"/\\\\|?*\\p{Cc}]"),
+                                              QRegularExpression::UseUnicodePropertiesOption);
+    // With Unicode properties, \s also matches U+3000, U+00A0 and the other spaces of Unicode.
+    static const QRegularExpression spaces(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     QString result = text;
     result.replace(forbidden, QStringLiteral(" "));
     result.replace(spaces, QStringLiteral(" "));
+    qsizetype end = result.size();
+    while (end > 0 && (result.at(end - 1) == u'.' || result.at(end - 1).isSpace())) {
+        --end;
+    }
+    result.truncate(end);
     return result.trimmed();
+}
+
+QString truncateWhole(const QString& text, qsizetype maxUnits)
+{
+    if (text.size() <= maxUnits) {
+        return text;
+    }
+    const qsizetype cut = maxUnits > 0 && text.at(maxUnits - 1).isHighSurrogate() ? maxUnits - 1 : maxUnits;
+    return text.left(cut);
 }
 
 QString uniqueFileName(const QString& fileName, const QSet<QString>& usedRelativePaths, const QString& folder)
@@ -36,15 +52,22 @@ QString uniqueFileName(const QString& fileName, const QSet<QString>& usedRelativ
 QString createUniqueDirectory(const QString& parent, const QString& name)
 {
     const QDir parentDir(parent);
-    QString candidate = name;
-    for (int counter = 2; QFileInfo::exists(parentDir.filePath(candidate)); ++counter) {
-        candidate = name + QStringLiteral(" (") + QString::number(counter) + QStringLiteral(")");
+    if (!QDir().mkpath(parent)) {
+        throw AppException(QStringLiteral("Cannot create directory, path = '%1'").arg(parent));
     }
-    const QString path = parentDir.filePath(candidate);
-    if (!QDir().mkpath(path)) {
-        throw AppException(QStringLiteral("Cannot create directory, path = '%1'").arg(path));
+    for (int counter = 1;; ++counter) {
+        const QString candidate =
+            counter == 1 ? name : name + QStringLiteral(" (") + QString::number(counter) + QStringLiteral(")");
+        const QString path = parentDir.filePath(candidate);
+        // mkdir fails when the name exists, so the folder that is made is this export's alone
+        // (checking first and creating after would let two exports take the same one).
+        if (parentDir.mkdir(candidate)) {
+            return path;
+        }
+        if (!QFileInfo::exists(path)) {
+            throw AppException(QStringLiteral("Cannot create directory, path = '%1'").arg(path));
+        }
     }
-    return path;
 }
 
 } // namespace exportNames
