@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
+
 const Provider<DiaryExportService> diaryExportServiceProvider("diaryExportServiceProvider", [](ProviderContainer&) {
     return std::make_shared<DiaryExportService>();
 });
@@ -42,6 +44,23 @@ QString mediaLinkLabel(const ExportedMediaFile& file, const DiaryExportLabels& l
         kind += u' ' + *duration;
     }
     return kind + labels.mediaSeparator + file.fileName;
+}
+
+/// A link's text with its brackets escaped, so a name like "[draft] walk.m4a" ends the text
+/// where it should.
+QString markdownLinkText(QString text)
+{
+    return text.replace(u'[', QStringLiteral("\\[")).replace(u']', QStringLiteral("\\]"));
+}
+
+/// A link destination as Markdown readers follow it: a path with spaces or parentheses (common in
+/// camera and screenshot names) goes between angle brackets; any other path stays as it is.
+/// Exported names never hold '<', '>' or line breaks.
+QString markdownDestination(const QString& path)
+{
+    const bool plain =
+        std::none_of(path.cbegin(), path.cend(), [](QChar c) { return c == u'(' || c == u')' || c.isSpace(); });
+    return plain ? path : u'<' + path + u'>';
 }
 
 /// Lines joined the way both texts are written: every line ends with a line feed.
@@ -96,11 +115,10 @@ void writeText(const QString& path, const QString& text)
 QString DiaryExportService::buildDirectoryName(const DiaryEntry& entry, const DiaryExportLabels& labels)
 {
     QString name = exportNames::sanitizeFileName(displayTitle(entry, labels)).replace(u' ', u'_');
+    // A cut may leave a dot at the end, which Windows would drop from the folder's name.
+    name = exportNames::sanitizeFileName(exportNames::truncateWhole(name, 48));
     if (name.isEmpty()) {
         name = QStringLiteral("entry");
-    }
-    if (name.size() > 48) {
-        name.truncate(48);
     }
     return labels.locale.toString(entry.createdAt, labels.dayFormat) + u'_' + name;
 }
@@ -192,10 +210,12 @@ QString DiaryExportService::buildMarkdown(const DiaryEntry& entry, const DiaryEx
         }
     };
     section(MediaType::image, labels.images, [](const ExportedMediaFile& file) -> QString {
-        return QStringLiteral("![") + file.fileName + QStringLiteral("](") + file.relativePath + u')';
+        return QStringLiteral("![") + markdownLinkText(file.fileName) + QStringLiteral("](") +
+               markdownDestination(file.relativePath) + u')';
     });
     const auto link = [&labels](const ExportedMediaFile& file) -> QString {
-        return QStringLiteral("- [") + mediaLinkLabel(file, labels) + QStringLiteral("](") + file.relativePath + u')';
+        return QStringLiteral("- [") + markdownLinkText(mediaLinkLabel(file, labels)) + QStringLiteral("](") +
+               markdownDestination(file.relativePath) + u')';
     };
     section(MediaType::audio, labels.audio, link);
     section(MediaType::video, labels.video, link);

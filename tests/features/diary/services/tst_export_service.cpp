@@ -2,11 +2,16 @@
 #include "features/diary/presentation/localization/entry_export_strings.h"
 #include "features/diary/services/export_file_names.h"
 #include "features/diary/services/export_service.h"
+#include "support/read_only_folder.h"
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
+#include <QUrl>
 
 using namespace testing;
 
@@ -322,6 +327,21 @@ private Q_SLOTS:
         QTest::newRow("forbidden only") << QStringLiteral(" <>:\"/\\|?* ") << QStringLiteral("2024-05-01_entry");
         QTest::newRow("long") << QString(60, u'a') << QStringLiteral("2024-05-01_") + QString(48, u'a');
         QTest::newRow("mixed") << QStringLiteral("a:b  c?d") << QStringLiteral("2024-05-01_a_b_c_d");
+        QTest::newRow("ideographic and ASCII spaces")
+            << QStringLiteral("早上\u3000\u3000散步 好") << QStringLiteral("2024-05-01_早上_散步_好");
+        QTest::newRow("no-break and thin spaces")
+            << QStringLiteral("a\u00a0\u00a0b\u2009c") << QStringLiteral("2024-05-01_a_b_c");
+        QTest::newRow("control characters")
+            << QStringLiteral("a\x1b[2Jb\tc\u0085d") << QStringLiteral("2024-05-01_a_[2Jb_c_d");
+        QTest::newRow("trailing dots and spaces") << QStringLiteral("Walk. . .  ") << QStringLiteral("2024-05-01_Walk");
+        QTest::newRow("only dots") << QStringLiteral("...") << QStringLiteral("2024-05-01_entry");
+        QTest::newRow("cut before a dot")
+            << QString(47, u'a') + QStringLiteral(".bbbb") << QStringLiteral("2024-05-01_") + QString(47, u'a');
+        // The 48th unit is the first half of the emoji: the cut keeps the pair whole.
+        QTest::newRow("cut inside an emoji")
+            << QString(47, u'a') + QStringLiteral("😀b") << QStringLiteral("2024-05-01_") + QString(47, u'a');
+        QTest::newRow("emoji that fits") << QString(46, u'a') + QStringLiteral("😀b")
+                                         << QStringLiteral("2024-05-01_") + QString(46, u'a') + QStringLiteral("😀");
     }
 
     void directoryNames()
@@ -365,6 +385,72 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QCOMPARE(exportNames::uniqueFileName(name, QSet<QString>(used.begin(), used.end()), QStringLiteral("m")),
                  expected);
+    }
+
+    void folderNamesAreTakenExclusively()
+    {
+        TestEnvironment env;
+        const QString target = env.documentsPath();
+        QDir(target).mkdir(QStringLiteral("walk"));
+        writeFile(QDir(target).filePath(QStringLiteral("walk (2)")), "a file by that name");
+        QCOMPARE(exportNames::createUniqueDirectory(target, QStringLiteral("walk")),
+                 QDir(target).filePath(QStringLiteral("walk (3)")));
+        QCOMPARE(exportNames::createUniqueDirectory(target, QStringLiteral("walk")),
+                 QDir(target).filePath(QStringLiteral("walk (4)")));
+        QVERIFY(QFileInfo(QDir(target).filePath(QStringLiteral("walk (4)"))).isDir());
+
+        // A folder that refuses new names is reported, not tried name after name.
+        const QString locked = QDir(target).filePath(QStringLiteral("locked"));
+        QDir(target).mkdir(QStringLiteral("locked"));
+        ReadOnlyFolder readOnly(locked);
+        QVERIFY(readOnly.isActive());
+        QVERIFY_THROWS_EXCEPTION(AppException, exportNames::createUniqueDirectory(locked, QStringLiteral("walk")));
+    }
+
+    void markdownReadersFollowEveryMediaLink()
+    {
+        const QString cmark = QStandardPaths::findExecutable(QStringLiteral("cmark"));
+        QVERIFY2(!cmark.isEmpty(), "the CommonMark reference reader cmark (installed by scripts/bootstrap)");
+        TestEnvironment env;
+        const QString source = QDir(env.documentsPath()).filePath(QStringLiteral("source"));
+        const QStringList names{QStringLiteral("IMG 0001.jpg"),
+                                QStringLiteral("my photo (1).jpg"),
+                                QStringLiteral("Screenshot 2024-01-01 at 10.00.00.png"),
+                                QStringLiteral("plain.jpg"),
+                                QStringLiteral("[draft] walk.m4a"),
+                                QStringLiteral("clip (final).mp4")};
+        DiaryEntry entry = baseEntry();
+        for (const QString& name : names) {
+            const QString path = QDir(source).filePath(name);
+            writeFile(path, name.toUtf8());
+            const MediaType type = name.endsWith(QStringLiteral(".m4a"))   ? MediaType::audio
+                                   : name.endsWith(QStringLiteral(".mp4")) ? MediaType::video
+                                                                           : MediaType::image;
+            entry.media.append(DiaryMedia{name, type, path, std::nullopt, std::nullopt});
+        }
+        const QString folder =
+            DiaryExportService()
+                .exportEntry(QDir(env.documentsPath()).filePath(QStringLiteral("out")), entry, english)
+                .directoryPath;
+        const QString markdown = QString::fromUtf8(readFile(QDir(folder).filePath(QStringLiteral("entry.md"))));
+        // A name without spaces or parentheses is linked exactly as before.
+        QVERIFY(markdown.contains(QStringLiteral("\n![plain.jpg](media/images/plain.jpg)\n")));
+
+        QProcess reader;
+        reader.start(cmark, {QDir(folder).filePath(QStringLiteral("entry.md"))});
+        QVERIFY(reader.waitForFinished(30000));
+        const QString html = QString::fromUtf8(reader.readAllStandardOutput());
+        QStringList targets;
+        static const QRegularExpression links(QStringLiteral("(?:src|href)=\"([^\"]*)\""));
+        for (auto match = links.globalMatch(html); match.hasNext();) {
+            targets.append(QUrl::fromPercentEncoding(match.next().captured(1).toUtf8()));
+        }
+        QCOMPARE(targets.size(), names.size());
+        for (const QString& target : std::as_const(targets)) {
+            QVERIFY2(QFileInfo(QDir(folder).filePath(target)).isFile(), qPrintable(target + u'\n' + html));
+        }
+        QVERIFY2(html.contains(QStringLiteral(">Audio: [draft] walk.m4a</a>")), qPrintable(html));
+        QVERIFY2(!html.contains(QStringLiteral("](")), qPrintable(html));
     }
 
     void aFileInTheWayIsReported()
