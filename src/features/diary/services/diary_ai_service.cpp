@@ -6,6 +6,7 @@
 #include "features/diary/services/diary_ai_log.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -108,6 +109,20 @@ std::optional<QUrl> DiaryAiService::usableRequestUrl(const QString& requestUrl)
         return std::nullopt;
     }
     return url;
+}
+
+bool DiaryAiService::travelsInClear(const QString& baseUrl)
+{
+    const std::optional<QString> requestUrl = resolveRequestUrl(baseUrl);
+    const std::optional<QUrl> url = requestUrl ? usableRequestUrl(*requestUrl) : std::nullopt;
+    if (!url || url->scheme().toLower() != u"http") {
+        return false;
+    }
+    const QString host = url->host().toLower();
+    if (host == u"localhost" || host.endsWith(u".localhost")) {
+        return false;
+    }
+    return !QHostAddress(host).isLoopback();
 }
 
 bool DiaryAiService::isInputEmpty(const DiaryEntry& entry)

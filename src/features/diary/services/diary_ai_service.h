@@ -88,6 +88,9 @@ public:
     static std::optional<QString> resolveRequestUrl(const QString& baseUrl);
     /// The request URL as a URL when it can be used: parsed, with a host, over http or https.
     static std::optional<QUrl> usableRequestUrl(const QString& requestUrl);
+    /// True when the base URL would send the key and the entry unencrypted: a usable http
+    /// endpoint on a host other than this computer's loopback (localhost, 127.0.0.0/8, ::1).
+    static bool travelsInClear(const QString& baseUrl);
     /// True when title and content are blank, the location is absent or blank and there are no tags.
     static bool isInputEmpty(const DiaryEntry& entry);
 

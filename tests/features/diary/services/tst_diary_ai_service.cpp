@@ -644,6 +644,31 @@ private Q_SLOTS:
         QCOMPARE(DiaryAiService::resolveRequestUrl(base), url.isNull() ? std::nullopt : std::optional<QString>(url));
     }
 
+    void clearTextEndpoints_data()
+    {
+        QTest::addColumn<QString>("baseUrl");
+        QTest::addColumn<bool>("inClear");
+        QTest::newRow("https") << "https://api.openai.com/v1/" << false;
+        QTest::newRow("http to another host") << "http://ai.example/v1" << true;
+        QTest::newRow("HTTP in capitals") << "HTTP://AI.example/v1" << true;
+        QTest::newRow("http to a LAN address") << "http://192.168.1.20:8080/v1" << true;
+        QTest::newRow("localhost") << "http://localhost:11434/v1" << false;
+        QTest::newRow("a localhost name") << "http://ollama.localhost/v1" << false;
+        QTest::newRow("127.0.0.1") << "http://127.0.0.1:8080/v1" << false;
+        QTest::newRow("127.3.4.5") << "http://127.3.4.5/v1" << false;
+        QTest::newRow("::1") << "http://[::1]:8080/v1" << false;
+        QTest::newRow("localhost lookalike") << "http://localhost.evil.example/v1" << true;
+        QTest::newRow("blank") << "  " << false;
+        QTest::newRow("not a URL") << "h.example" << false;
+    }
+
+    void clearTextEndpoints()
+    {
+        QFETCH(QString, baseUrl);
+        QFETCH(bool, inClear);
+        QCOMPARE(DiaryAiService::travelsInClear(baseUrl), inClear);
+    }
+
     void inputIsEmptyOnlyWithoutAnyText_data()
     {
         QTest::addColumn<DiaryEntry>("value");

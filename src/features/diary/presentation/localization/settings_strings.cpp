@@ -252,6 +252,19 @@ QString SettingsStrings::diaryAiVisibilityHint() const
                 u"控制写日记页面是否展示 AI 分析助手。");
 }
 
+QString SettingsStrings::diaryAiSummary(bool analysisEnabled, const QString& providerLabel, const QString& model) const
+{
+    return diaryAiVisibilityLabel() % u": " % (analysisEnabled ? pick(u"On", u"开启") : pick(u"Off", u"关闭")) %
+           u" · " % providerLabel % u" · " % model;
+}
+
+QString SettingsStrings::diaryAiClearTextWarning() const
+{
+    return pick(u"This address uses plain http: your API key and the entry will travel unencrypted. Use https "
+                u"unless the service runs on this computer.",
+                u"该地址使用未加密的 http：API Key 和日记内容将以明文传输。除非服务运行在本机，请使用 https。");
+}
+
 QString SettingsStrings::diaryAiVisibilityLabel() const
 {
     return pick(u"AI analysis", u"AI分析");

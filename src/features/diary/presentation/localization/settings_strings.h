@@ -21,6 +21,9 @@ public:
     QString titleForAppIcon(AppIconPreset preset) const;
     /// "Password：On" / "密码：开启" (a full-width colon in both languages).
     QString passwordStatus(bool enabled) const;
+    /// "AI analysis: On · Qwen / DashScope · qwen-plus": the analysis switch, the provider's
+    /// label and the model.
+    QString diaryAiSummary(bool analysisEnabled, const QString& providerLabel, const QString& model) const;
     QString systemLanguage() const;
 
     // Settings page
@@ -47,6 +50,8 @@ public:
     QString diaryAiApiKeyLabel() const;
     QString diaryAiBaseUrlHint() const;
     QString diaryAiBaseUrlLabel() const;
+    /// Shown under the base URL while it names plain http to another computer.
+    QString diaryAiClearTextWarning() const;
     QString diaryAiCompatibilityHint() const;
     QString diaryAiConfigReset() const;
     QString diaryAiConfigUpdated() const;

@@ -12,8 +12,10 @@
 #include "core/state/future_utils.h"
 #include "features/diary/presentation/localization/passcode_strings.h"
 #include "features/diary/presentation/localization/settings_strings.h"
+#include "features/diary/presentation/views/diary_ai_settings_form.h"
 #include "features/diary/presentation/views/diary_shell.h"
 #include "features/diary/presentation/views/passcode_dialog.h"
+#include "features/diary/services/diary_ai_settings.h"
 #include "features/diary/services/password_settings.h"
 
 #include <QEvent>
@@ -332,6 +334,8 @@ bool SettingsSectionCard::eventFilter(QObject* watched, QEvent* event)
 SettingsPage::SettingsPage(ProviderContainer& container, QWidget* parent)
     : QWidget(parent)
     , m_container(container)
+    , m_diaryAiConfig(container.read(diaryAiConfigControllerProvider))
+    , m_diaryAiVisibility(container.read(diaryAiVisibilityControllerProvider))
     , m_passcodeSettings(container.read(passwordSettingsControllerProvider))
 {
     setObjectName(QStringLiteral("settings-page"));
@@ -363,12 +367,30 @@ SettingsPage::SettingsPage(ProviderContainer& container, QWidget* parent)
 
     buildPasscodeSection();
     column->addWidget(m_passcodeCard);
+    m_diaryAiCard =
+        new SettingsSectionCard(QStringLiteral("diary-ai"), QStringLiteral("auto_awesome"), true, m_content);
+    m_diaryAiForm = new DiaryAiSettingsForm(container, m_diaryAiCard);
+    m_diaryAiCard->contentLayout()->addWidget(m_diaryAiForm);
+    column->addWidget(m_diaryAiCard);
     column->addStretch(1);
     m_shell->setChild(scroll);
 
     connect(m_passcodeSettings.get(), &AsyncStateHolderBase::changed, this, &SettingsPage::updatePasscodeSection);
+    connect(m_diaryAiConfig.get(), &AsyncStateHolderBase::changed, this, &SettingsPage::updateDiaryAiSummary);
+    connect(m_diaryAiVisibility.get(), &AsyncStateHolderBase::changed, this, &SettingsPage::updateDiaryAiSummary);
     updateTexts();
     updatePasscodeSection();
+}
+
+void SettingsPage::updateDiaryAiSummary()
+{
+    // While loading or after a failed load: the analysis counts as on, the configuration as the
+    // default one.
+    const bool analysis = m_diaryAiVisibility->state().dataOrNull().value_or(true);
+    const DiaryAiProviderConfig config = m_diaryAiConfig->state().dataOrNull().value_or(
+        DiaryAiProviderConfig::forPreset(DiaryAiProviderPreset::dashScope));
+    m_diaryAiCard->setSummary(SettingsStrings(locale()).diaryAiSummary(analysis, diaryAiPresetLabel(config.preset()),
+                                                                       config.normalizedModel()));
 }
 
 void SettingsPage::buildPasscodeSection()
@@ -514,6 +536,9 @@ void SettingsPage::updateTexts()
     m_setPasscode->setLabel(passcode.setPasscodeAction());
     m_changePasscode->setLabel(passcode.changePasscodeAction());
     m_disablePasscode->setLabel(strings.disablePasscode());
+    m_diaryAiCard->setTitle(strings.diaryAiSettingsTitle());
+    m_diaryAiCard->setHint(strings.diaryAiSettingsHint());
+    updateDiaryAiSummary();
 }
 
 void SettingsPage::changeEvent(QEvent* event)

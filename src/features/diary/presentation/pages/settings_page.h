@@ -4,6 +4,9 @@
 
 #include <memory>
 
+class DiaryAiConfigController;
+class DiaryAiSettingsForm;
+class DiaryAiVisibilityController;
 class DiaryShell;
 class KitActionButton;
 class KitActivityIndicator;
@@ -104,10 +107,11 @@ private:
 /// scrolling column, at most 980 wide and centred, of section cards. It owns no data: every control calls an operation
 /// of a state holder and reports the outcome as a toast.
 ///
-/// For now it holds the passcode section: whether a startup passcode is on, the button that
+/// For now it holds the passcode section (whether a startup passcode is on, the button that
 /// sets ("settings-set-passcode-button") or changes ("settings-change-passcode-button") it in
 /// the passcode dialog, and, with a passcode, the button that turns it off
-/// ("settings-disable-passcode-button") after a confirmation.
+/// ("settings-disable-passcode-button") after a confirmation) and the diary AI section (the
+/// provider form; its summary names the analysis switch, the provider and the model).
 class SettingsPage final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SettingsPage)
@@ -122,6 +126,8 @@ public:
     /// The scrolling column of cards.
     QWidget* content() const { return m_content; }
     SettingsSectionCard* passcodeSection() const { return m_passcodeCard; }
+    SettingsSectionCard* diaryAiSection() const { return m_diaryAiCard; }
+    DiaryAiSettingsForm* diaryAiForm() const { return m_diaryAiForm; }
     /// Whether the passcode is being turned off.
     bool isDisablingPasscode() const { return m_disablingPasscode; }
 
@@ -136,9 +142,12 @@ private:
     void openPasscodeDialog();
     void disablePasscode();
     void setDisablingPasscode(bool busy);
+    void updateDiaryAiSummary();
     void updateTexts();
 
     ProviderContainer& m_container;
+    std::shared_ptr<DiaryAiConfigController> m_diaryAiConfig;
+    std::shared_ptr<DiaryAiVisibilityController> m_diaryAiVisibility;
     std::shared_ptr<PasswordSettingsController> m_passcodeSettings;
     DiaryShell* m_shell = nullptr;
     QWidget* m_content = nullptr;
@@ -152,4 +161,7 @@ private:
     KitActionButton* m_changePasscode = nullptr;
     KitActionButton* m_disablePasscode = nullptr;
     bool m_disablingPasscode = false;
+
+    SettingsSectionCard* m_diaryAiCard = nullptr;
+    DiaryAiSettingsForm* m_diaryAiForm = nullptr;
 };

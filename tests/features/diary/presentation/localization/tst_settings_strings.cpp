@@ -56,6 +56,10 @@ const FixedText<SettingsStrings> allFixedTexts[] = {
     {"diaryAiBaseUrlHint", &SettingsStrings::diaryAiBaseUrlHint, u"For example: https://api.openai.com/v1/",
      u"例如：https://api.openai.com/v1/"},
     {"diaryAiBaseUrlLabel", &SettingsStrings::diaryAiBaseUrlLabel, u"Base URL / endpoint", u"Base URL / Endpoint"},
+    {"diaryAiClearTextWarning", &SettingsStrings::diaryAiClearTextWarning,
+     u"This address uses plain http: your API key and the entry will travel unencrypted. Use https unless the "
+     u"service runs on this computer.",
+     u"该地址使用未加密的 http：API Key 和日记内容将以明文传输。除非服务运行在本机，请使用 https。"},
     {"diaryAiCompatibilityHint", &SettingsStrings::diaryAiCompatibilityHint,
      u"This works best with OpenAI-compatible chat completion APIs, so OpenAI, Qwen, Gemini compatibility layers, "
      u"Claude compatibility layers, OpenRouter, and custom providers can all be connected here.",
@@ -213,6 +217,18 @@ private Q_SLOTS:
         addComposedRow<SettingsStrings>(
             "passwordStatus off", [](const SettingsStrings& s) { return s.passwordStatus(false); }, "Password：Off",
             "密码：关闭");
+        addComposedRow<SettingsStrings>(
+            "diaryAiSummary on",
+            [](const SettingsStrings& s) {
+                return s.diaryAiSummary(true, QStringLiteral("Qwen / DashScope"), QStringLiteral("qwen-plus"));
+            },
+            "AI analysis: On · Qwen / DashScope · qwen-plus", "AI分析: 开启 · Qwen / DashScope · qwen-plus");
+        addComposedRow<SettingsStrings>(
+            "diaryAiSummary off",
+            [](const SettingsStrings& s) {
+                return s.diaryAiSummary(false, QStringLiteral("OpenAI"), QStringLiteral("gpt-4.1-mini"));
+            },
+            "AI analysis: Off · OpenAI · gpt-4.1-mini", "AI分析: 关闭 · OpenAI · gpt-4.1-mini");
     }
 
     void passcodeStatus() { compareComposedRow(); }

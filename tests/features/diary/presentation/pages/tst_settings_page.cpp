@@ -11,8 +11,10 @@
 #include "app/window_identity.h"
 #include "features/diary/presentation/pages/settings_page.h"
 #include "features/diary/presentation/pages/startup_lock_screen.h"
+#include "features/diary/presentation/views/diary_ai_settings_form.h"
 #include "features/diary/presentation/views/passcode_dialog.h"
 #include "features/diary/presentation/views/passcode_fields.h"
+#include "features/diary/services/diary_ai_settings.h"
 #include "features/diary/services/password_settings.h"
 #include "support/fake_modal_dialogs.h"
 #include "support/passcode_test_support.h"
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -235,6 +238,110 @@ private Q_SLOTS:
                  qPrintable(error->text()));
         QVERIFY(!host.setButton()->isVisible());
         QCOMPARE(host.section()->summary(), QStringLiteral("Password：Off"));
+    }
+
+    void theDiaryAiFormIsFilledOnceFromTheStoredConfiguration()
+    {
+        TestEnvironment env;
+        auto config = env.container().read(diaryAiConfigControllerProvider);
+        await(config->save(DiaryAiProviderConfig{QStringLiteral("openai"), QStringLiteral("https://ai.example/v1/"),
+                                                 QStringLiteral("m-1"), QStringLiteral(" sk-1 ")}));
+        SettingsHost host(env);
+        DiaryAiSettingsForm* form = host.page->diaryAiForm();
+        QTRY_VERIFY(form->isFilled());
+        QCOMPARE(form->selectedPreset(), DiaryAiProviderPreset::openAi);
+        QVERIFY(form->presetPill(DiaryAiProviderPreset::openAi)->isSelected());
+        QVERIFY(!form->presetPill(DiaryAiProviderPreset::dashScope)->isSelected());
+        QCOMPARE(form->baseUrlField()->text(), QStringLiteral("https://ai.example/v1/"));
+        QCOMPARE(form->modelField()->text(), QStringLiteral("m-1"));
+        QCOMPARE(form->apiKeyField()->text(), QStringLiteral("sk-1"));
+        QVERIFY(!form->apiKeyField()->isTextVisible());
+        QTRY_COMPARE(host.page->diaryAiSection()->summary(), QStringLiteral("AI analysis: On · OpenAI · m-1"));
+
+        // A later change of the stored value leaves what the user is typing alone.
+        QTest::keyClicks(form->modelField(), QStringLiteral("-typed"));
+        await(config->save(DiaryAiProviderConfig{QStringLiteral("gemini"), QString(), QString(), std::nullopt}));
+        QCOMPARE(form->modelField()->text(), QStringLiteral("m-1-typed"));
+        QCOMPARE(form->selectedPreset(), DiaryAiProviderPreset::openAi);
+        QTRY_VERIFY(host.page->diaryAiSection()->summary().contains(QStringLiteral("Gemini")));
+    }
+
+    void theClearTextWarningFollowsTheBaseUrl_data()
+    {
+        QTest::addColumn<QString>("baseUrl");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("https") << QStringLiteral("https://ai.example/v1") << false;
+        QTest::newRow("http to another computer") << QStringLiteral("http://ai.example/v1") << true;
+        QTest::newRow("http on this computer") << QStringLiteral("http://localhost:11434/v1") << false;
+        QTest::newRow("http to a loopback address") << QStringLiteral("http://127.0.0.1:8080/v1") << false;
+    }
+
+    void theClearTextWarningFollowsTheBaseUrl()
+    {
+        QFETCH(QString, baseUrl);
+        QFETCH(bool, warned);
+        TestEnvironment env;
+        SettingsHost host(env);
+        host.page->diaryAiSection()->setExpanded(true);
+        DiaryAiSettingsForm* form = host.page->diaryAiForm();
+        QTRY_VERIFY(form->isFilled());
+        QVERIFY(!form->clearTextWarning()->isVisible());
+        form->baseUrlField()->clear();
+        QTest::keyClicks(form->baseUrlField(), baseUrl);
+        QCOMPARE(form->clearTextWarning()->isVisible(), warned);
+        QCOMPARE(form->clearTextWarning()->text().contains(QStringLiteral("unencrypted")), warned);
+        // Back to the preset's https address: the warning goes.
+        form->presetPill(DiaryAiProviderPreset::openAi)->click();
+        QCOMPARE(form->baseUrlField()->text(), QStringLiteral("https://api.openai.com/v1/"));
+        QVERIFY(!form->clearTextWarning()->isVisible());
+    }
+
+    void theDiaryAiFormSavesAndResets()
+    {
+        TestEnvironment env;
+        SettingsHost host(env);
+        host.page->diaryAiSection()->setExpanded(true);
+        DiaryAiSettingsForm* form = host.page->diaryAiForm();
+        QTRY_VERIFY(form->isFilled());
+        // Nothing stored: the DashScope form without a key.
+        QCOMPARE(form->selectedPreset(), DiaryAiProviderPreset::dashScope);
+        QCOMPARE(form->modelField()->text(), QStringLiteral("qwen-plus"));
+        QVERIFY(form->apiKeyField()->text().isEmpty());
+
+        // "custom" keeps what is typed; another preset brings its own address and model.
+        form->baseUrlField()->setText(QStringLiteral("https://mine.example/"));
+        form->presetPill(DiaryAiProviderPreset::custom)->click();
+        QCOMPARE(form->baseUrlField()->text(), QStringLiteral("https://mine.example/"));
+        form->presetPill(DiaryAiProviderPreset::openAi)->click();
+        QCOMPARE(form->modelField()->text(), QStringLiteral("gpt-4.1-mini"));
+
+        // A blank model is saved as the preset's default; Enter in the key field saves.
+        form->modelField()->clear();
+        QTest::keyClicks(form->apiKeyField(), QStringLiteral("  sk-2 "));
+        QTest::keyClick(form->apiKeyField(), Qt::Key_Return);
+        QVERIFY(form->isSaving());
+        QVERIFY(!form->presetPill(DiaryAiProviderPreset::gemini)->isEnabled());
+        QTRY_VERIFY(!form->isSaving());
+        QCOMPARE(form->modelField()->text(), QStringLiteral("gpt-4.1-mini"));
+        QCOMPARE(form->apiKeyField()->text(), QStringLiteral("sk-2"));
+        QTRY_VERIFY(currentAppSnackBar());
+        QCOMPARE(currentAppSnackBar()->message(), QStringLiteral("Diary AI configuration updated."));
+        QCOMPARE(currentAppSnackBar()->tone(), AppSnackBarTone::success);
+        currentAppSnackBar()->removeNow();
+        const DiaryAiProviderConfig stored = await(env.container().read(diaryAiSettingsStorageProvider)->readConfig());
+        QCOMPARE(stored.preset(), DiaryAiProviderPreset::openAi);
+        QCOMPARE(stored.normalizedApiKey(), std::optional<QString>(QStringLiteral("sk-2")));
+
+        form->resetButton()->click();
+        QTRY_VERIFY(!form->isSaving());
+        QCOMPARE(form->selectedPreset(), DiaryAiProviderPreset::dashScope);
+        QCOMPARE(form->modelField()->text(), QStringLiteral("qwen-plus"));
+        QVERIFY(form->apiKeyField()->text().isEmpty());
+        QTRY_VERIFY(currentAppSnackBar());
+        QCOMPARE(currentAppSnackBar()->message(), QStringLiteral("Diary AI configuration reset."));
+        currentAppSnackBar()->removeNow();
+        QCOMPARE(await(env.container().read(diaryAiSettingsStorageProvider)->readConfig()).normalizedApiKey(),
+                 std::optional<QString>());
     }
 
     void summaryKeepsToItsLines()
