@@ -5,6 +5,7 @@
 #include "app/router_outlet.h"
 #include "app/startup_lock_gate.h"
 #include "app/theme/application_theme.h"
+#include "app/theme/language_fonts.h"
 #include "app/window_identity.h"
 #include "core/state/provider_container.h"
 
@@ -42,6 +43,12 @@ void DiaryApp::applyLocale()
     // Qt's own texts first, so that screens redrawing on the locale change already see them.
     m_locale->applyToolkitTexts();
     const QLocale locale = m_locale->effectiveLocale();
+    // Chinese text in the Simplified Chinese face when the app speaks Chinese, or the system does
+    // (entries may be written in it while the app is in English).
+    applyLanguageFont(locale.language() == QLocale::Chinese || QLocale::system().language() == QLocale::Chinese);
+    // Before the event loop runs, a new application font reaches no existing widget: resolve
+    // this one (and so everything inside it) from it again.
+    setFont(QFont());
     QLocale::setDefault(locale);
     // Every widget below inherits it and receives QEvent::LocaleChange to redo its texts.
     setLocale(locale);

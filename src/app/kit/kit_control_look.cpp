@@ -14,7 +14,13 @@
 QFont kitEmojiFont(const QFont& base)
 {
     QFont font(base);
-    font.setFamilies({QStringLiteral("Noto Color Emoji"), base.family()});
+    // Emoji first, then the base's own families (the Chinese face among them) in their order.
+    QStringList families = base.families();
+    if (families.isEmpty()) {
+        families.append(base.family());
+    }
+    families.prepend(QStringLiteral("Noto Color Emoji"));
+    font.setFamilies(families);
     return font;
 }
 
