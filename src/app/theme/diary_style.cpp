@@ -1,8 +1,10 @@
 #include "app/theme/diary_style.h"
 
 #include "app/icons/material_icons.h"
+#include "app/kit/kit_scroll_indicator.h"
 #include "app/theme/diary_theme.h"
 
+#include <QAbstractScrollArea>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleFactory>
@@ -33,6 +35,14 @@ DiaryProxyStyle::DiaryProxyStyle(const DiaryTheme& theme, QStyle* base)
     , m_theme(&theme)
 {
     setObjectName(QStringLiteral("diary-proxy-style"));
+}
+
+void DiaryProxyStyle::polish(QWidget* widget)
+{
+    QProxyStyle::polish(widget);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) {
+        KitScrollIndicator::attach(area);
+    }
 }
 
 int DiaryProxyStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const

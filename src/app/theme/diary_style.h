@@ -33,6 +33,9 @@ public:
                          const QWidget* widget = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget = nullptr) const override;
+    /// Scroll areas get thin overlay indicators (KitScrollIndicator) in place of scroll bars.
+    void polish(QWidget* widget) override;
+    using QProxyStyle::polish;
 
     static constexpr int switchWidth = 52;
     static constexpr int switchHeight = 32;
