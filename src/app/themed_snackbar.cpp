@@ -3,6 +3,7 @@
 #include "app/icons/material_icons.h"
 #include "app/theme/application_theme.h"
 #include "app/theme/diary_theme.h"
+#include "app/theme/image_blur.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QtMath>
 
 #include <algorithm>
 #include <array>
@@ -31,6 +33,8 @@ constexpr qreal bubbleRadius = 14;
 constexpr int bubbleSpacing = 12;
 constexpr int shadowBlur = 18;
 constexpr int shadowOffset = 12;
+/// The frosted backdrop: what lies behind the card, blurred as behind the shell's glass panels.
+constexpr qreal backdropBlurSigma = 22;
 /// Room around the card for its shadow, which falls 12 below it and spreads 18 around.
 constexpr QMargins shadowMargins(shadowBlur, shadowBlur - shadowOffset, shadowBlur, shadowBlur + shadowOffset);
 
@@ -213,6 +217,7 @@ void KitToastOverlay::start()
     }
     raise();
     show();
+    captureBackdrop();
     m_life.start();
 }
 
@@ -234,6 +239,9 @@ QRect KitToastOverlay::cardGeometry() const
 
 void KitToastOverlay::paintEvent(QPaintEvent*)
 {
+    if (m_capturing) {
+        return;
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_appearance.opacity);
@@ -244,6 +252,13 @@ void KitToastOverlay::paintEvent(QPaintEvent*)
     gradient.setColorAt(1, m_palette.gradientEnd);
     QPainterPath shape;
     shape.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cardRadius, cardRadius);
+    if (!m_backdrop.isNull()) {
+        // The card lies on the blurred backdrop; both fade together.
+        painter.save();
+        painter.setClipPath(shape);
+        painter.drawImage(QPointF(m_backdropGeometry.topLeft() - geometry().topLeft()), m_backdrop);
+        painter.restore();
+    }
     painter.fillPath(shape, gradient);
     painter.setPen(QPen(lerpColor(m_palette.border, m_toneColor, 0.32), 1.0));
     painter.setBrush(Qt::NoBrush);
@@ -312,7 +327,31 @@ void KitToastOverlay::applyAppearance()
     m_appearance = kitToastAppearanceAt(m_life.currentTime());
     const int slide = static_cast<int>(std::lround(m_appearance.slide * m_restingCard.height()));
     setGeometry(m_restingCard.translated(0, slide).marginsAdded(shadowMargins));
+    captureBackdrop();
     update();
+}
+
+void KitToastOverlay::captureBackdrop()
+{
+    if (!m_window || !isVisible()) {
+        return;
+    }
+    // The card's place with a margin of three deviations, so that its edges blur against what
+    // really surrounds them.
+    const int margin = qCeil(3 * backdropBlurSigma);
+    const QRect area = cardGeometry().adjusted(-margin, -margin, margin, margin).intersected(m_window->rect());
+    if (area.isEmpty() || area == m_backdropGeometry) {
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    QImage behind(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    behind.setDevicePixelRatio(ratio);
+    behind.fill(Qt::transparent);
+    m_capturing = true;
+    m_window->render(&behind, QPoint(), QRegion(area), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    m_capturing = false;
+    m_backdrop = blurredImage(behind, backdropBlurSigma * ratio);
+    m_backdropGeometry = area;
 }
 
 void KitToastOverlay::finish()

@@ -3,6 +3,7 @@
 #include "app/theme/theme_preset.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPointer>
 #include <QStringList>
 #include <QVariantAnimation>
@@ -96,6 +97,11 @@ public:
     /// The message's lines as drawn: at most three, the last ending in an ellipsis when the
     /// message goes on.
     QStringList visibleLines() const { return m_lines; }
+    /// What lies behind the card and a margin around it, blurred: the frosted backdrop the card
+    /// lies on (visible while it fades). Null before it is first shown.
+    QImage frostedBackdrop() const { return m_backdrop; }
+    /// Where frostedBackdrop() lies, in the window's coordinates.
+    QRect frostedBackdropGeometry() const { return m_backdropGeometry; }
 
 Q_SIGNALS:
     /// It has left the screen, at the end of its life or removed early.
@@ -108,6 +114,7 @@ protected:
 private:
     void relayout();
     void applyAppearance();
+    void captureBackdrop();
     void finish();
 
     QString m_message;
@@ -119,6 +126,10 @@ private:
     QPointer<QWidget> m_window;
     QVariantAnimation m_life;
     KitToastAppearance m_appearance;
+    QImage m_backdrop;
+    QRect m_backdropGeometry;
+    /// Set while the window is rendered for the backdrop, which must not show the toast itself.
+    bool m_capturing = false;
     QRect m_restingCard;
     QStringList m_lines;
     bool m_finished = false;

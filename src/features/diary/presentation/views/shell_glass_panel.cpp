@@ -1,8 +1,8 @@
 #include "features/diary/presentation/views/shell_glass_panel.h"
 
 #include "app/theme/diary_theme.h"
+#include "app/theme/image_blur.h"
 #include "app/theme/themed_shell_background.h"
-#include "features/diary/presentation/views/image_blur.h"
 
 #include <QPainter>
 #include <QPainterPath>

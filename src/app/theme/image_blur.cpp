@@ -1,4 +1,4 @@
-#include "features/diary/presentation/views/image_blur.h"
+#include "app/theme/image_blur.h"
 
 #include <QImage>
 

@@ -6,7 +6,7 @@
 
 class QImage;
 
-// The blur behind the shell's frosted panels and their soft shadows.
+// The blur behind frosted surfaces (the shell's panels, the toast) and soft shadows.
 
 /// The radii of three successive box blurs that together come close to a Gaussian blur of the
 /// given standard deviation: each an odd width, the narrower ones first.
