@@ -5,6 +5,7 @@
 #include "app/theme/application_theme.h"
 #include "app/theme/diary_style.h"
 #include "app/theme/diary_theme.h"
+#include "app/theme/image_blur.h"
 #include "core/state/future_utils.h"
 #include "features/diary/presentation/localization/passcode_strings.h"
 #include "features/diary/presentation/views/passcode_fields.h"
@@ -16,8 +17,18 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <algorithm>
+
+namespace {
+
+// One soft shadow like the shell's panels: a blur radius of 24 (a deviation of about 14.4),
+// falling 10 below the card.
+constexpr qreal shadowSigma = 24 * 0.57735 + 0.5;
+constexpr qreal shadowOffsetY = 10;
+
+} // namespace
 
 namespace {
 
@@ -152,16 +163,10 @@ void StartupLockScreen::paintEvent(QPaintEvent*)
     const QRectF card = QRectF(m_card->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = std::max<qreal>(style.radius, 16);
 
-    // A soft shadow: rings of fading colour under the card, a little lower than it.
-    constexpr int shadowSteps = 12;
-    for (int step = shadowSteps; step >= 1; --step) {
-        const qreal grow = step * 1.5;
-        QColor ring = style.shadow;
-        ring.setAlphaF(style.shadow.alphaF() * (1.0 - qreal(step) / (shadowSteps + 1)) / 3.0);
-        QPainterPath path;
-        path.addRoundedRect(card.adjusted(-grow, -grow + 6, grow, grow + 6), radius + grow, radius + grow);
-        painter.fillPath(path, ring);
-    }
+    // A soft shadow: the card's shape in the shadow colour, blurred, a little lower than it.
+    const int margin = shadowMargin();
+    painter.drawImage(QPointF(card.x() - margin, card.y() - margin + shadowOffsetY),
+                      cardShadow(card.size(), radius, style.shadow));
 
     QPainterPath shape;
     shape.addRoundedRect(card, radius, radius);
@@ -171,6 +176,42 @@ void StartupLockScreen::paintEvent(QPaintEvent*)
                         hasBorder ? style.border.width : 1.0));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
+}
+
+int StartupLockScreen::shadowMargin()
+{
+    return qCeil(3 * shadowSigma);
+}
+
+const QImage& StartupLockScreen::cardShadow(const QSizeF& size, qreal radius, const QColor& color)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("%1x%2@%3/%4/%5")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(ratio)
+                            .arg(radius)
+                            .arg(color.name(QColor::HexArgb));
+    if (key == m_shadowKey) {
+        return m_shadow;
+    }
+    m_shadowKey = key;
+    const int margin = shadowMargin();
+    const QSizeF logical(size.width() + 2 * margin, size.height() + 2 * margin);
+    QImage shape(QSize(qCeil(logical.width() * ratio), qCeil(logical.height() * ratio)),
+                 QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    {
+        QPainter shapePainter(&shape);
+        shapePainter.setRenderHint(QPainter::Antialiasing);
+        shapePainter.scale(ratio, ratio);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(QPointF(margin, margin), size), radius, radius);
+        shapePainter.fillPath(path, color);
+    }
+    m_shadow = blurredImage(shape, shadowSigma * ratio);
+    m_shadow.setDevicePixelRatio(ratio);
+    return m_shadow;
 }
 
 void StartupLockScreen::changeEvent(QEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 #include <memory>
@@ -52,6 +53,10 @@ protected:
 private:
     void setBusy(bool busy);
     void updateTexts();
+    /// The card's shadow, blurred once per card size, pixel ratio and colour; it extends
+    /// shadowMargin() beyond the card on every side.
+    const QImage& cardShadow(const QSizeF& size, qreal radius, const QColor& color);
+    static int shadowMargin();
 
     std::shared_ptr<StartupUnlockSessionController> m_session;
     QWidget* m_card = nullptr;
@@ -61,4 +66,6 @@ private:
     PasscodeErrorLabel* m_error = nullptr;
     KitActionButton* m_unlock = nullptr;
     bool m_busy = false;
+    QImage m_shadow;
+    QString m_shadowKey;
 };
