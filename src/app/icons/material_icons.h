@@ -8,9 +8,9 @@
 class QWidget;
 
 /// The Material Design icons compiled into the program (round style, plus the outlined forms
-/// named "*_outlined"), by name: the file name without ".svg", for example "home",
-/// "home_outlined", "delete", "settings", "add", "photo_camera". resources/icons/icons.txt
-/// lists them.
+/// named "*_outlined", and the write icon "edit_square" from Material Symbols), by name: the file name without ".svg",
+/// for example "home", "home_outlined", "delete", "settings", "add", "photo_camera". resources/icons/icons.txt lists
+/// them.
 QStringList materialIconNames();
 bool hasMaterialIcon(const QString& name);
 

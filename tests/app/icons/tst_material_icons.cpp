@@ -62,8 +62,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         for (const char* name : {"home",
                                  "home_outlined",
-                                 "note_alt",
-                                 "note_alt_outlined",
+                                 "edit_square",
                                  "delete",
                                  "delete_outline",
                                  "settings",

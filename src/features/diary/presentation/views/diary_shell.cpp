@@ -107,7 +107,7 @@ DiaryShell::DiaryShell(ProviderContainer& container, QWidget* parent)
     barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->setSpacing(0);
     const std::array<std::pair<const char16_t*, const char16_t*>, 3> barIcons{
-        {{u"home_outlined", u"home"}, {u"note_alt_outlined", u"note_alt_outlined"}, {u"delete_outline", u"delete"}}};
+        {{u"home_outlined", u"home"}, {u"edit_square", u"edit_square"}, {u"delete_outline", u"delete"}}};
     const std::array<const char16_t*, 3> barNames{u"shell-nav-home", u"shell-nav-write", u"shell-nav-trash"};
     for (int i = 0; i < 3; ++i) {
         auto* item = new ShellNavItem(QString::fromUtf16(barIcons[i].first), QString::fromUtf16(barIcons[i].second),
@@ -131,7 +131,7 @@ DiaryShell::DiaryShell(ProviderContainer& container, QWidget* parent)
         return item;
     };
     RailFooterAction* railHome = addRailItem(QStringLiteral("home"), QStringLiteral("shell-rail-home"));
-    RailFooterAction* railWrite = addRailItem(QStringLiteral("note_alt"), QStringLiteral("shell-rail-write"));
+    RailFooterAction* railWrite = addRailItem(QStringLiteral("edit_square"), QStringLiteral("shell-rail-write"));
     m_railSettings = addRailItem(QStringLiteral("settings"), QStringLiteral("shell-rail-settings"));
     RailFooterAction* railTrash = addRailItem(QStringLiteral("delete"), QStringLiteral("shell-rail-trash"));
     railLayout->addWidget(railHome);
