@@ -67,15 +67,36 @@ QSize ShellNavItem::sizeHint() const
 
 void ShellNavItem::nextCheckState() {}
 
+QRectF ShellNavItem::indicatorRect() const
+{
+    return QRectF((width() - indicatorWidth) / 2.0, (height() - indicatorHeight) / 2.0, indicatorWidth,
+                  indicatorHeight);
+}
+
 void ShellNavItem::paintEvent(QPaintEvent*)
 {
     if (!m_theme) {
         return;
     }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
     const QColor color = isChecked() ? m_theme->scheme.primary : onSurfaceVariant(*m_theme);
-    const qreal d = navIconSize + 12;
-    paintRoundIconButton(*this, isChecked() ? m_selectedIconName : m_iconName, color, navIconSize,
-                         QRectF((width() - d) / 2.0, (height() - d) / 2.0, d, d));
+    // The theme's navigation-bar indicator under the selected item's icon; hover and focus tint
+    // the same shape.
+    const QRectF indicator = indicatorRect();
+    const qreal radius = std::min<qreal>(m_theme->components.navigationBar.indicatorRadius, indicatorHeight / 2.0);
+    if (isChecked()) {
+        painter.setBrush(m_theme->components.navigationBar.indicator);
+        painter.drawRoundedRect(indicator, radius, radius);
+    }
+    if (underMouse() || hasFocus()) {
+        painter.setBrush(colorAt(color, isDown() ? 0.14 : 0.08));
+        painter.drawRoundedRect(indicator, radius, radius);
+    }
+    painter.drawPixmap(
+        QPointF((width() - navIconSize) / 2.0, (height() - navIconSize) / 2.0),
+        materialIcon(isChecked() ? m_selectedIconName : m_iconName, color, navIconSize, devicePixelRatioF()));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,7 +10,9 @@ struct DiaryTheme;
 // one is marked follows the location, never a click.
 
 /// One item of the bottom navigation bar: an icon of size 30, the outline form unless checked,
-/// in the primary colour when checked and the on-surface-variant colour otherwise.
+/// in the primary colour when checked and the on-surface-variant colour otherwise. A checked item
+/// sits on the theme's navigation-bar indicator (64 by 32, the theme's indicator colour and
+/// radius, at most a stadium).
 class ShellNavItem final : public QAbstractButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ShellNavItem)
@@ -18,11 +20,14 @@ class ShellNavItem final : public QAbstractButton {
 public:
     /// The height of the bottom bar, which the items fill.
     static constexpr int barHeight = 50;
+    static constexpr int indicatorWidth = 64;
+    static constexpr int indicatorHeight = 32;
 
     ShellNavItem(QString iconName, QString selectedIconName, QWidget* parent = nullptr);
 
     void setTheme(const DiaryTheme& theme);
     QSize sizeHint() const override;
+    QRectF indicatorRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
