@@ -8,6 +8,7 @@
 #include "support/widget_test_support.h"
 
 #include <QDir>
+#include <QLinearGradient>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -237,6 +238,45 @@ private Q_SLOTS:
         m_driver->advance(150);
         QTRY_VERIFY(toast.isNull());
         QCOMPARE(currentAppSnackBar(), nullptr);
+    }
+
+    void theCardLiesOnABlurredBackdrop()
+    {
+        // Sharp black and white stripes behind the toast.
+        auto window = makeWindow();
+        auto* stripes = new QWidget(window.get());
+        stripes->setGeometry(window->rect());
+        stripes->setAutoFillBackground(true);
+        QPalette palette;
+        QLinearGradient gradient(0, 0, 8, 0);
+        gradient.setSpread(QGradient::RepeatSpread);
+        gradient.setStops({{0, Qt::black}, {0.5, Qt::black}, {0.5001, Qt::white}, {1, Qt::white}});
+        palette.setBrush(QPalette::Window, gradient);
+        stripes->setPalette(palette);
+        stripes->show();
+
+        showAppSnackBar(window.get(), QStringLiteral("Entry updated."), AppSnackBarTone::success);
+        QPointer<KitToastOverlay> toast = currentAppSnackBar();
+        m_driver->advance(100);
+        const QImage backdrop = toast->frostedBackdrop();
+        QVERIFY(!backdrop.isNull());
+        QVERIFY(toast->frostedBackdropGeometry().contains(toast->cardGeometry()));
+        // What lies behind is in it, grey once blurred, and the toast itself is not.
+        const QPoint middle = toast->cardGeometry().center() - toast->frostedBackdropGeometry().topLeft();
+        for (int dx = 0; dx < 8; ++dx) {
+            const QColor pixel = backdrop.pixelColor(middle + QPoint(dx, 0));
+            QVERIFY2(qAbs(pixel.red() - 128) < 24, qPrintable(QString::number(pixel.red())));
+        }
+        // While it fades in, the stripes do not show through the card sharply.
+        const QImage shown = window->grab().toImage();
+        const QPoint inCard = toast->cardGeometry().center() + QPoint(40, 0);
+        int sharpest = 0;
+        for (int dx = 0; dx < 8; ++dx) {
+            sharpest = std::max(sharpest, qAbs(shown.pixelColor(inCard + QPoint(dx + 1, 0)).red() -
+                                               shown.pixelColor(inCard + QPoint(dx, 0)).red()));
+        }
+        // (Without the backdrop they show with the contrast the card lets through, about 55.)
+        QVERIFY2(sharpest < 20, qPrintable(QString::number(sharpest)));
     }
 
     void aNewToastReplacesTheOneOnScreen()
