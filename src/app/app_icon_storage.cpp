@@ -57,6 +57,18 @@ QString AppIconStorage::windowIconFile() const
 
 AppIconSelection AppIconStorage::read() const
 {
+    const auto [mode, preset] = readStoredChoice();
+    const QString png = windowIconFile();
+    if (mode == AppIconMode::custom && QFileInfo::exists(png)) {
+        return selectionForFile(png, AppIconMode::custom, preset, png);
+    }
+    // A custom choice without its PNG shows the stored preset this time. The settings file
+    // still says custom, so from the next start on the redrawn PNG counts as the custom icon.
+    return selectionForFile(writePresetWindowIcon(preset), AppIconMode::preset, preset);
+}
+
+std::pair<AppIconMode, AppIconPreset> AppIconStorage::readStoredChoice() const
+{
     AppIconMode mode = AppIconMode::preset;
     AppIconPreset preset = AppIconPreset::orbital;
     if (const std::optional<Json> stored = settingsFile::read(settingsFile()); stored && stored->is_object()) {
@@ -67,14 +79,7 @@ AppIconSelection AppIconStorage::read() const
             preset = appIconPresetFromId(*id).value_or(AppIconPreset::orbital);
         }
     }
-
-    const QString png = windowIconFile();
-    if (mode == AppIconMode::custom && QFileInfo::exists(png)) {
-        return selectionForFile(png, AppIconMode::custom, preset, png);
-    }
-    // A custom choice without its PNG shows the stored preset this time. The settings file
-    // still says custom, so from the next start on the redrawn PNG counts as the custom icon.
-    return selectionForFile(writePresetWindowIcon(preset), AppIconMode::preset, preset);
+    return {mode, preset};
 }
 
 AppIconSelection AppIconStorage::writePreset(AppIconPreset preset) const

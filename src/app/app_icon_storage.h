@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class DocumentsFolder;
 
@@ -44,6 +45,9 @@ public:
     /// The stored choice. A preset's PNG is drawn afresh, and so is the stored preset's when a
     /// custom choice has lost its PNG (the settings file is left as it is).
     AppIconSelection read() const;
+    /// The mode and preset the settings file names; preset mode and orbital for a missing file,
+    /// member or unknown id. Reads only the settings file.
+    std::pair<AppIconMode, AppIconPreset> readStoredChoice() const;
     /// Stores the preset and draws its PNG.
     AppIconSelection writePreset(AppIconPreset preset) const;
     /// Normalises the image file at path into the icon PNG and stores the custom choice. The

@@ -7,7 +7,6 @@
 #include <QTimeZone>
 
 #include <cmath>
-#include <limits>
 
 QString mediaTypeName(MediaType type)
 {
@@ -211,7 +210,10 @@ std::optional<QDateTime> readAnalyzedAt(const Json* value)
     }
     if (value->is_number_float()) {
         const double number = value->get<double>();
-        if (!std::isfinite(number) || std::fabs(number) > double(std::numeric_limits<qint64>::max())) {
+        // qint64 holds -2^63 up to 2^63 - 1. The largest qint64 rounds up to 2^63 as a double,
+        // so the upper bound must exclude 2^63 itself: converting it would be undefined.
+        constexpr double limit = 9223372036854775808.0; // 2^63
+        if (!std::isfinite(number) || number < -limit || number >= limit) {
             return std::nullopt;
         }
         return localTimeFromMillis(qint64(std::trunc(number)));

@@ -464,7 +464,11 @@ MigrationManifest DiaryMigrationService::readManifest(const QString& packageFold
     if (!file.open(QIODevice::ReadOnly)) {
         throw AppException(QStringLiteral("Cannot open file, path = '%1' (%2)").arg(path, file.errorString()));
     }
-    const QByteArray bytes = file.readAll();
+    return parseManifest(file.readAll());
+}
+
+MigrationManifest DiaryMigrationService::parseManifest(const QByteArray& bytes)
+{
     Json root;
     try {
         root = json::parseOrThrow(bytes);

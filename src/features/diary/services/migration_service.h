@@ -85,6 +85,8 @@ public:
 
     /// Reads and checks a package's manifest; throws on the first problem.
     static MigrationManifest readManifest(const QString& packageFolder);
+    /// Checks the bytes of a manifest.json the way readManifest does once it has read them.
+    static MigrationManifest parseManifest(const QByteArray& bytes);
 
     /// The file a manifest's relative path names inside the package, or nothing when the path is
     /// absolute, climbs out with "..", leads outside through a link, or names no file.

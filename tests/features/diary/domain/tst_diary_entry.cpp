@@ -164,6 +164,9 @@ private Q_SLOTS:
         QTest::newRow("utc zone") << QByteArray(R"({"analyzed_at": "2024-05-06T07:08:09Z"})")
                                   << QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC).toLocalTime();
         QTest::newRow("not a date") << QByteArray(R"({"analyzed_at": "yesterday"})") << QDateTime();
+        // 2^63 is one past the largest qint64; as a double it equals (double) INT64_MAX.
+        QTest::newRow("float at 2^63") << QByteArray(R"({"analyzed_at": 9223372036854775808.0})") << QDateTime();
+        QTest::newRow("float beyond qint64") << QByteArray(R"({"analyzed_at": -1e300})") << QDateTime();
         QTest::newRow("boolean") << QByteArray(R"({"analyzed_at": true})") << QDateTime();
     }
 

@@ -1,12 +1,12 @@
 #include "features/diary/data/local/diary_database.h"
 
 #include "core/errors/app_exception.h"
-#include "core/json/json.h"
 #include "core/platform/clock.h"
 #include "core/platform/documents_folder.h"
 #include "core/storage/data_root.h"
 #include "core/storage/storage_worker.h"
 #include "features/diary/data/local/database_log.h"
+#include "features/diary/data/local/diary_record_json.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -82,61 +82,6 @@ QVariant optionalText(const std::optional<QString>& text)
 QVariant optionalMillis(const std::optional<QDateTime>& time)
 {
     return time ? QVariant(millisFromTime(*time)) : QVariant();
-}
-
-QString encodeTags(const QStringList& tags)
-{
-    Json array = Json::array();
-    for (const QString& tag : tags) {
-        array.push_back(json::fromString(tag));
-    }
-    return QString::fromUtf8(json::dumpCompact(array));
-}
-
-QStringList decodeTags(const QString& text)
-{
-    if (text.isEmpty() || text == u"[]") {
-        return {};
-    }
-    const std::optional<Json> decoded = json::parse(text);
-    QStringList tags;
-    if (!decoded || !decoded->is_array()) {
-        return tags;
-    }
-    for (const Json& element : *decoded) {
-        if (element.is_string()) {
-            tags.append(json::toString(element));
-        }
-    }
-    return tags;
-}
-
-std::optional<DiaryEntryAiAnalysis> decodeAiAnalysis(const QVariant& stored)
-{
-    if (stored.isNull()) {
-        return std::nullopt;
-    }
-    const QString text = stored.toString();
-    if (text.trimmed().isEmpty()) {
-        return std::nullopt;
-    }
-    const std::optional<Json> decoded = json::parse(text);
-    if (!decoded || !decoded->is_object()) {
-        return std::nullopt;
-    }
-    DiaryEntryAiAnalysis analysis = DiaryEntryAiAnalysis::fromJson(*decoded);
-    if (analysis.isEmpty()) {
-        return std::nullopt;
-    }
-    return analysis;
-}
-
-QVariant encodeAiAnalysis(const std::optional<DiaryEntryAiAnalysis>& analysis)
-{
-    if (!analysis) {
-        return QVariant();
-    }
-    return QString::fromUtf8(json::dumpCompact(analysis->toJson()));
 }
 
 DiaryMood normalizeMood(const DiaryMood& mood)
@@ -313,7 +258,7 @@ public:
         QStringList all;
         while (query.next()) {
             const QVariant stored = query.value(0);
-            all.append(decodeTags(stored.isNull() ? QStringLiteral("[]") : stored.toString()));
+            all.append(diaryRecordJson::decodeTags(stored.isNull() ? QStringLiteral("[]") : stored.toString()));
         }
         insertTags(normalizeTags(all));
     }
@@ -504,8 +449,8 @@ public:
             if (!trashedAt.isNull()) {
                 entry.trashedAt = localTimeFromMillis(trashedAt.toLongLong());
             }
-            entry.tags = decodeTags(rows.value(7).toString());
-            entry.aiAnalysis = decodeAiAnalysis(rows.value(8));
+            entry.tags = diaryRecordJson::decodeTags(rows.value(7).toString());
+            entry.aiAnalysis = diaryRecordJson::decodeAiAnalysis(rows.value(8));
             indexById.insert(entry.id, entries.size());
             entries.append(std::move(entry));
         }
@@ -554,12 +499,13 @@ public:
     /// number of rows changed.
     int writeEntryRow(const DiaryEntry& entry, const QString& extraCondition)
     {
-        QSqlQuery query = run(
-            QStringLiteral("UPDATE diary_entries SET title = ?, content = ?, mood = ?, created_at = ?, "
-                           "location = ?, trashed_at = ?, tags_json = ?, ai_analysis_json = ? WHERE id = ?") +
-                extraCondition,
-            {entry.title, entry.content, entry.mood.id, millisFromTime(entry.createdAt), optionalText(entry.location),
-             optionalMillis(entry.trashedAt), encodeTags(entry.tags), encodeAiAnalysis(entry.aiAnalysis), entry.id});
+        QSqlQuery query =
+            run(QStringLiteral("UPDATE diary_entries SET title = ?, content = ?, mood = ?, created_at = ?, "
+                               "location = ?, trashed_at = ?, tags_json = ?, ai_analysis_json = ? WHERE id = ?") +
+                    extraCondition,
+                {entry.title, entry.content, entry.mood.id, millisFromTime(entry.createdAt),
+                 optionalText(entry.location), optionalMillis(entry.trashedAt), diaryRecordJson::encodeTags(entry.tags),
+                 diaryRecordJson::encodeAiAnalysis(entry.aiAnalysis), entry.id});
         return query.numRowsAffected();
     }
 
@@ -632,8 +578,8 @@ void DiaryDatabase::insertEntry(const DiaryEntry& entry)
         d->run(QStringLiteral("INSERT INTO diary_entries (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
                    .arg(QString::fromLatin1(entryColumns)),
                {entry.id, entry.title, entry.content, entry.mood.id, millisFromTime(entry.createdAt),
-                optionalText(entry.location), optionalMillis(entry.trashedAt), encodeTags(entry.tags),
-                encodeAiAnalysis(entry.aiAnalysis)});
+                optionalText(entry.location), optionalMillis(entry.trashedAt), diaryRecordJson::encodeTags(entry.tags),
+                diaryRecordJson::encodeAiAnalysis(entry.aiAnalysis)});
         d->insertMediaRows(entry);
     });
 }
