@@ -196,7 +196,8 @@ void KitScrollIndicator::mouseMoveEvent(QMouseEvent* event)
     if (free <= 0) {
         return;
     }
-    const qreal fraction = std::clamp((position(event->position().toPoint()) - m_grabOffset - edgeMargin) / free, 0.0, 1.0);
+    const qreal fraction =
+        std::clamp((position(event->position().toPoint()) - m_grabOffset - edgeMargin) / free, 0.0, 1.0);
     scrollBar->setValue(scrollBar->minimum() +
                         int(std::lround(fraction * (scrollBar->maximum() - scrollBar->minimum()))));
     event->accept();

@@ -6,22 +6,24 @@
 
 namespace {
 
+QStringList platformFamilies()
+{
+#if defined(Q_OS_WIN)
+    return {QStringLiteral("Microsoft YaHei UI"), QStringLiteral("Microsoft YaHei")};
+#elif defined(Q_OS_MACOS)
+    return {QStringLiteral("PingFang SC"), QStringLiteral("Hiragino Sans GB")};
+#else
+    return {};
+#endif
+}
+
 const QStringList& knownSimplifiedChineseFamilies()
 {
-    static const QStringList families{
-#if defined(Q_OS_WIN)
-        QStringLiteral("Microsoft YaHei UI"),
-        QStringLiteral("Microsoft YaHei"),
-#elif defined(Q_OS_MACOS)
-        QStringLiteral("PingFang SC"),
-        QStringLiteral("Hiragino Sans GB"),
-#endif
-        QStringLiteral("Noto Sans CJK SC"),
-        QStringLiteral("Noto Sans SC"),
-        QStringLiteral("Source Han Sans SC"),
-        QStringLiteral("Source Han Sans CN"),
-        QStringLiteral("WenQuanYi Micro Hei"),
-    };
+    // The platform's own Chinese interface font first, then the common free faces.
+    static const QStringList families =
+        platformFamilies() + QStringList{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
+                                         QStringLiteral("Source Han Sans SC"), QStringLiteral("Source Han Sans CN"),
+                                         QStringLiteral("WenQuanYi Micro Hei")};
     return families;
 }
 
