@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -147,7 +148,8 @@ private Q_SLOTS:
     {
         QVERIFY(m_destdir.isValid());
         QVERIFY(m_home.isValid());
-        applicationIdentity::describe();
+        // As the app's window does at start.
+        applicationIdentity::describeDesktopApp();
         QProcess install;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DESTDIR"), m_destdir.path());
@@ -241,6 +243,8 @@ private Q_SLOTS:
 
     void desktopEntryStartsTheInstalledApp()
     {
+        // The shell finds the entry by the name the running app gives (on Wayland, its app id).
+        QCOMPARE(QGuiApplication::desktopFileName(), applicationIdentity::appId());
         const QMap<QString, QString> entry = desktopEntry();
         QCOMPARE(entry.value(QStringLiteral("Type")), QStringLiteral("Application"));
         // Exec names the program the package puts on the PATH.
