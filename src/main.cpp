@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/application_identity.h"
 #include "app/command_line.h"
 #include "app/startup_failure_window.h"
 #include "core/errors/app_exception.h"
@@ -16,17 +17,6 @@
 #include <cstdio>
 #include <memory>
 
-namespace {
-
-void describeApplication()
-{
-    QCoreApplication::setApplicationName(QStringLiteral("quenlow"));
-    QCoreApplication::setOrganizationName(QStringLiteral("quenlow"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(QUENLOW_VERSION));
-}
-
-} // namespace
-
 int main(int argc, char* argv[])
 {
     pinLocalTimeZone();
@@ -34,14 +24,14 @@ int main(int argc, char* argv[])
     privateFiles::restrictNewFiles();
     if (wantsCommandLine(argc, argv)) {
         QCoreApplication application(argc, argv);
-        describeApplication();
+        applicationIdentity::describe();
         if (const std::optional<int> exitCode = runCommandLine(QCoreApplication::arguments())) {
             return *exitCode;
         }
     }
 
     QApplication application(argc, argv);
-    describeApplication();
+    applicationIdentity::describeDesktopApp();
 
     // One window at a time, and no writing command beside it: the lock beside the data root is
     // held for the whole run. An import that a crash or power loss interrupted is finished or

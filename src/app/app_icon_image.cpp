@@ -44,6 +44,9 @@ public:
     {
     }
 
+    void fillDiagonalGradient(const QList<Rgb>& stops) { appIconImage::fillDiagonalGradient(m_image, stops); }
+    void fillVerticalGradient(const QList<Rgb>& stops) { appIconImage::fillVerticalGradient(m_image, stops); }
+
     void blend(int x, int y, const Rgba& colour, double coverage = 1.0)
     {
         if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height()) {
@@ -221,6 +224,166 @@ QImage blankIcon()
     return image;
 }
 
+/// Writes the shapes a Canvas paints as SVG elements on a 256-unit square. A Canvas puts pixel
+/// centres at integer coordinates, so every point moves by half a unit; the fills and strokes
+/// cover the same areas as the pixels they stand for, and a viewer draws them anti-aliased at
+/// any size.
+class SvgSurface final {
+public:
+    void fillDiagonalGradient(const QList<Rgb>& stops) { fillGradient(stops, iconSize - 0.5); }
+    void fillVerticalGradient(const QList<Rgb>& stops) { fillGradient(stops, 0.5); }
+
+    void strokeCircle(int cx, int cy, int radius, const Rgba& colour)
+    {
+        m_body += QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"%3\" fill=\"none\" stroke-width=\"1\" %4/>\n")
+                      .arg(number(cx + 0.5), number(cy + 0.5), number(radius), paint(u"stroke", colour));
+    }
+
+    /// The Canvas disc covers a pixel partly out to half a pixel beyond its radius.
+    void fillCircle(int cx, int cy, int radius, const Rgba& colour)
+    {
+        m_body += QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"%3\" %4/>\n")
+                      .arg(number(cx + 0.5), number(cy + 0.5), number(radius + 0.5), paint(u"fill", colour));
+    }
+
+    void fillRoundedRect(int x0, int y0, int x1, int y1, double radius, const Rgba& colour)
+    {
+        m_body += rect(x0, y0, x1 + 1.0, y1 + 1.0, radius) + paint(u"fill", colour) + QStringLiteral("/>\n");
+    }
+
+    /// The band is drawn as a stroke along the middle of the band.
+    void strokeRoundedRect(int x0, int y0, int x1, int y1, double radius, int thickness, const Rgba& colour)
+    {
+        const double half = thickness / 2.0;
+        m_body += rect(x0 + half, y0 + half, x1 + 1.0 - half, y1 + 1.0 - half, std::max(radius - half, 0.0)) +
+                  QStringLiteral("fill=\"none\" stroke-width=\"%1\" ").arg(thickness) + paint(u"stroke", colour) +
+                  QStringLiteral("/>\n");
+    }
+
+    void drawLine(int x0, int y0, int x1, int y1, int thickness, const Rgba& colour)
+    {
+        // The same half-pixel shift as the Canvas gives lines of even thickness.
+        const double offset = 0.5 - (thickness % 2 == 0 ? 0.5 : 0.0);
+        m_body += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke-width=\"%5\" "
+                                 "stroke-linecap=\"round\" %6/>\n")
+                      .arg(number(x0 + offset), number(y0 + offset), number(x1 + offset), number(y1 + offset))
+                      .arg(thickness)
+                      .arg(paint(u"stroke", colour));
+    }
+
+    QByteArray document() const
+    {
+        return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" "
+                              "viewBox=\"0 0 %1 %1\">\n")
+                   .arg(iconSize)
+                   .toUtf8() +
+               m_defs.toUtf8() + m_body.toUtf8() + "</svg>\n";
+    }
+
+private:
+    static QString number(double value) { return QString::number(value, 'g', 10); }
+
+    static QString paint(QStringView attribute, const Rgba& colour)
+    {
+        QString text = QStringLiteral("%1=\"#%2%3%4\" ")
+                           .arg(attribute)
+                           .arg(colour.red, 2, 16, QLatin1Char('0'))
+                           .arg(colour.green, 2, 16, QLatin1Char('0'))
+                           .arg(colour.blue, 2, 16, QLatin1Char('0'));
+        if (colour.alpha < 255) {
+            text += QStringLiteral("%1-opacity=\"%2\" ").arg(attribute, number(colour.alpha / 255.0));
+        }
+        return text;
+    }
+
+    /// The opening of a rect element from (left, top) to (right, bottom) in SVG units, with the
+    /// radius clamped to half the shorter side as the Canvas does.
+    static QString rect(double left, double top, double right, double bottom, double radius)
+    {
+        const double r = std::clamp(radius, 0.0, std::min(right - left, bottom - top) / 2.0);
+        return QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" ")
+            .arg(number(left), number(top), number(right - left), number(bottom - top), number(r));
+    }
+
+    /// The gradient runs from the first pixel centre to the last one, as the Canvas samples it:
+    /// from (0.5, 0.5) to (endX, 255.5), endX = 0.5 for a vertical one.
+    void fillGradient(const QList<Rgb>& stops, double endX)
+    {
+        const QString id = QStringLiteral("gradient%1").arg(++m_gradients);
+        m_defs += QStringLiteral("<defs><linearGradient id=\"%1\" gradientUnits=\"userSpaceOnUse\" x1=\"0.5\" "
+                                 "y1=\"0.5\" x2=\"%2\" y2=\"%3\">\n")
+                      .arg(id, number(endX), number(iconSize - 0.5));
+        for (qsizetype i = 0; i < stops.size(); ++i) {
+            const double offset = stops.size() > 1 ? double(i) / double(stops.size() - 1) : 0.0;
+            m_defs += QStringLiteral("<stop offset=\"%1\" ").arg(number(offset)) +
+                      paint(u"stop-color", Rgba{stops[i].red, stops[i].green, stops[i].blue}) + QStringLiteral("/>\n");
+        }
+        m_defs += QStringLiteral("</linearGradient></defs>\n");
+        m_body += QStringLiteral("<rect width=\"%1\" height=\"%1\" fill=\"url(#%2)\"/>\n").arg(iconSize).arg(id);
+    }
+
+    QString m_defs;
+    QString m_body;
+    int m_gradients = 0;
+};
+
+/// The drawing of each preset on a 256 × 256 surface: a Canvas paints its pixels, an SvgSurface
+/// writes the same shapes as vector elements, so the two never drift apart.
+template <typename Surface>
+void drawPreset(AppIconPreset preset, Surface& surface)
+{
+    switch (preset) {
+    case AppIconPreset::orbital: {
+        surface.fillDiagonalGradient({{49, 92, 255}, {78, 132, 255}, {140, 200, 255}});
+        surface.strokeCircle(128, 128, 78, {255, 255, 255, 170});
+        surface.fillCircle(182, 74, 12, {255, 255, 255, 255});
+        surface.fillRoundedRect(92, 92, 164, 170, 18, {255, 255, 255, 255});
+        for (int y : {114, 132, 150}) {
+            surface.drawLine(104, y, 152, y, 8, {49, 92, 255, 255});
+        }
+        break;
+    }
+    case AppIconPreset::sunrise: {
+        surface.fillVerticalGradient({{255, 242, 216}, {255, 201, 135}, {255, 154, 90}});
+        surface.fillRoundedRect(46, 176, 210, 192, 999, {255, 255, 255, 180});
+        surface.fillCircle(128, 152, 46, {255, 247, 234, 255});
+        surface.fillRoundedRect(92, 78, 164, 156, 18, {255, 247, 234, 255});
+        surface.drawLine(108, 106, 148, 106, 6, {142, 69, 26, 255});
+        surface.drawLine(108, 126, 148, 126, 6, {142, 69, 26, 255});
+        break;
+    }
+    case AppIconPreset::neonPulse: {
+        surface.fillDiagonalGradient({{13, 4, 26}, {27, 10, 42}, {41, 13, 58}});
+        surface.strokeRoundedRect(48, 48, 208, 208, 28, 6, {0, 246, 255, 200});
+        surface.fillRoundedRect(42, 42, 90, 58, 0, {255, 71, 166, 255});
+        const Rgba bolt{0, 246, 255, 255};
+        surface.drawLine(148, 84, 112, 134, 18, bolt);
+        surface.drawLine(112, 134, 150, 134, 18, bolt);
+        surface.drawLine(150, 134, 108, 188, 18, bolt);
+        break;
+    }
+    case AppIconPreset::terminalCore: {
+        surface.fillVerticalGradient({{5, 17, 5}, {8, 24, 8}, {4, 16, 4}});
+        surface.strokeRoundedRect(42, 42, 214, 214, 24, 6, {92, 255, 106, 160});
+        const Rgba green{92, 255, 106, 255};
+        surface.drawLine(88, 120, 116, 144, 10, green);
+        surface.drawLine(88, 168, 116, 144, 10, green);
+        surface.drawLine(130, 172, 170, 172, 10, green);
+        surface.drawLine(160, 132, 176, 188, 8, green);
+        break;
+    }
+    case AppIconPreset::navigator: {
+        surface.fillDiagonalGradient({{247, 251, 255}, {221, 233, 255}, {183, 209, 255}});
+        surface.strokeRoundedRect(40, 40, 216, 216, 30, 5, {74, 99, 255, 110});
+        surface.strokeCircle(128, 128, 58, {49, 92, 255, 180});
+        const Rgba needle{49, 92, 255, 255};
+        surface.drawLine(128, 86, 166, 160, 14, needle);
+        surface.drawLine(166, 160, 126, 142, 14, needle);
+        break;
+    }
+    }
+}
+
 } // namespace
 
 Rgb sampleGradient(const QList<Rgb>& stops, double t)
@@ -255,57 +418,15 @@ QImage renderPresetImage(AppIconPreset preset)
 {
     QImage image = blankIcon();
     Canvas canvas(image);
-    switch (preset) {
-    case AppIconPreset::orbital: {
-        fillDiagonalGradient(image, {{49, 92, 255}, {78, 132, 255}, {140, 200, 255}});
-        canvas.strokeCircle(128, 128, 78, {255, 255, 255, 170});
-        canvas.fillCircle(182, 74, 12, {255, 255, 255, 255});
-        canvas.fillRoundedRect(92, 92, 164, 170, 18, {255, 255, 255, 255});
-        for (int y : {114, 132, 150}) {
-            canvas.drawLine(104, y, 152, y, 8, {49, 92, 255, 255});
-        }
-        break;
-    }
-    case AppIconPreset::sunrise: {
-        fillVerticalGradient(image, {{255, 242, 216}, {255, 201, 135}, {255, 154, 90}});
-        canvas.fillRoundedRect(46, 176, 210, 192, 999, {255, 255, 255, 180});
-        canvas.fillCircle(128, 152, 46, {255, 247, 234, 255});
-        canvas.fillRoundedRect(92, 78, 164, 156, 18, {255, 247, 234, 255});
-        canvas.drawLine(108, 106, 148, 106, 6, {142, 69, 26, 255});
-        canvas.drawLine(108, 126, 148, 126, 6, {142, 69, 26, 255});
-        break;
-    }
-    case AppIconPreset::neonPulse: {
-        fillDiagonalGradient(image, {{13, 4, 26}, {27, 10, 42}, {41, 13, 58}});
-        canvas.strokeRoundedRect(48, 48, 208, 208, 28, 6, {0, 246, 255, 200});
-        canvas.fillRoundedRect(42, 42, 90, 58, 0, {255, 71, 166, 255});
-        const Rgba bolt{0, 246, 255, 255};
-        canvas.drawLine(148, 84, 112, 134, 18, bolt);
-        canvas.drawLine(112, 134, 150, 134, 18, bolt);
-        canvas.drawLine(150, 134, 108, 188, 18, bolt);
-        break;
-    }
-    case AppIconPreset::terminalCore: {
-        fillVerticalGradient(image, {{5, 17, 5}, {8, 24, 8}, {4, 16, 4}});
-        canvas.strokeRoundedRect(42, 42, 214, 214, 24, 6, {92, 255, 106, 160});
-        const Rgba green{92, 255, 106, 255};
-        canvas.drawLine(88, 120, 116, 144, 10, green);
-        canvas.drawLine(88, 168, 116, 144, 10, green);
-        canvas.drawLine(130, 172, 170, 172, 10, green);
-        canvas.drawLine(160, 132, 176, 188, 8, green);
-        break;
-    }
-    case AppIconPreset::navigator: {
-        fillDiagonalGradient(image, {{247, 251, 255}, {221, 233, 255}, {183, 209, 255}});
-        canvas.strokeRoundedRect(40, 40, 216, 216, 30, 5, {74, 99, 255, 110});
-        canvas.strokeCircle(128, 128, 58, {49, 92, 255, 180});
-        const Rgba needle{49, 92, 255, 255};
-        canvas.drawLine(128, 86, 166, 160, 14, needle);
-        canvas.drawLine(166, 160, 126, 142, 14, needle);
-        break;
-    }
-    }
+    drawPreset(preset, canvas);
     return image;
+}
+
+QByteArray renderPresetSvg(AppIconPreset preset)
+{
+    SvgSurface surface;
+    drawPreset(preset, surface);
+    return surface.document();
 }
 
 QImage resizeBilinear(const QImage& image, int width, int height)

@@ -36,6 +36,10 @@ void fillDiagonalGradient(QImage& image, const QList<Rgb>& stops);
 
 /// The preset's drawing: a 256 × 256 RGBA image, gradient background and shapes on top.
 QImage renderPresetImage(AppIconPreset preset);
+/// The same drawing as an SVG document on a 256-unit square, for sizes the raster cannot serve
+/// (the scalable icon of the desktop theme). Shapes are anti-aliased where the raster has hard
+/// edges; otherwise the two agree.
+QByteArray renderPresetSvg(AppIconPreset preset);
 
 /// The centred square of the image (offsets rounded down), resized bilinearly to 256 × 256.
 QImage normalizeIcon(const QImage& image);

@@ -7,6 +7,7 @@
 #include "app/app_display_name.h"
 #include "app/app_icon_controller.h"
 #include "app/app_icon_storage.h"
+#include "app/application_identity.h"
 #include "app/localization/app_language_storage.h"
 #include "app/router.h"
 #include "app/router_outlet.h"
@@ -16,6 +17,7 @@
 #include "core/state/provider_container.h"
 #include "core/storage/data_root.h"
 #include "features/diary/application/diary_controller.h"
+#include "features/diary/services/password_settings.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -119,13 +121,16 @@ bool quiet(ProviderContainer& container, const Provider<Holder>& provider)
     return !state.isLoading() && !state.isRefreshing();
 }
 
-/// Nothing left to move: no page transition, no state holder loading, no image decoding.
+/// Nothing left to move: no page transition, no state holder loading (the passcode state
+/// included, which decides whether the lock screen covers the page), no image decoding.
 bool settled(ProviderContainer& container, const RouterOutlet& outlet)
 {
     return !outlet.isTransitionRunning() && quiet(container, appThemeControllerProvider) &&
            quiet(container, appLanguageProvider) && quiet(container, appDisplayNameControllerProvider) &&
            quiet(container, appIconControllerProvider) && quiet(container, diaryControllerProvider) &&
            quiet(container, trashDiaryControllerProvider) && quiet(container, moodLibraryControllerProvider) &&
+           quiet(container, passwordSettingsControllerProvider) &&
+           quiet(container, startupUnlockSessionControllerProvider) &&
            QThreadPool::globalInstance()->activeThreadCount() == 0;
 }
 
@@ -194,9 +199,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("quenlow"));
-    QCoreApplication::setOrganizationName(QStringLiteral("quenlow"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(QUENLOW_VERSION));
+    applicationIdentity::describe();
 
     QTextStream err(stderr);
     try {

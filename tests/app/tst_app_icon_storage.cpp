@@ -8,8 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QTest>
 #include <QtEndian>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace testing;
 
@@ -246,6 +251,47 @@ private Q_SLOTS:
         QCOMPARE(image.format(), QImage::Format_RGBA8888);
         QCOMPARE(image.size(), QSize(256, 256));
         QCOMPARE(describe(image.pixelColor(position)), describe(expected));
+    }
+
+    void presetSvgMatchesThePixels_data()
+    {
+        QTest::addColumn<AppIconPreset>("preset");
+        for (AppIconPreset preset : allAppIconPresets()) {
+            QTest::newRow(qPrintable(appIconPresetId(preset))) << preset;
+        }
+    }
+
+    void presetSvgMatchesThePixels()
+    {
+        QFETCH(AppIconPreset, preset);
+        QSvgRenderer renderer(appIconImage::renderPresetSvg(preset));
+        QVERIFY(renderer.isValid());
+        QCOMPARE(renderer.defaultSize(), QSize(256, 256));
+        QImage drawn(256, 256, QImage::Format_RGBA8888);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            renderer.render(&painter);
+        }
+        const QImage pixels = appIconImage::renderPresetImage(preset);
+        // The vector shapes are anti-aliased where the pixels have hard edges, so the pixels
+        // along an outline may differ much (up to about 370 of them, mostly on the one-pixel
+        // rings); a missing shape, or one in another colour or place, adds hundreds more. The
+        // gradient agrees everywhere.
+        constexpr int farLimit = 500;
+        int far = 0;
+        for (int y = 0; y < 256; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                const QColor a = drawn.pixelColor(x, y);
+                const QColor b = pixels.pixelColor(x, y);
+                const int difference = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                                 std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
+                far += difference > 40 ? 1 : 0;
+            }
+        }
+        QVERIFY2(far < farLimit, qPrintable(QStringLiteral("%1 pixels differ").arg(far)));
+        QCOMPARE(describe(drawn.pixelColor(0, 0)), describe(pixels.pixelColor(0, 0)));
+        QCOMPARE(describe(drawn.pixelColor(255, 255)), describe(pixels.pixelColor(255, 255)));
     }
 
     void filledCirclesAreAntialiasedAndLinesAreNot()

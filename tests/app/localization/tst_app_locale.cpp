@@ -10,11 +10,18 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 using namespace testing;
+
+Q_DECLARE_METATYPE(AppLanguage)
 
 namespace {
 
@@ -220,6 +227,57 @@ private Q_SLOTS:
         }
         // Disposing the container takes the translation away with it.
         QCOMPARE(toolkitCancelText(), QStringLiteral("Cancel"));
+    }
+
+    void standardControlsSpeakTheAppLanguage_data()
+    {
+        QTest::addColumn<AppLanguage>("language");
+        QTest::addColumn<QString>("selectAll");
+        QTest::addColumn<QString>("paste");
+        QTest::addColumn<QString>("open");
+        QTest::newRow("english") << AppLanguage::english << QStringLiteral("Select All") << QStringLiteral("&Paste")
+                                 << QStringLiteral("&Open");
+        QTest::newRow("chinese") << AppLanguage::chinese << QStringLiteral("全选") << QStringLiteral("粘贴(&P)")
+                                 << QStringLiteral("打开(&O)");
+        // After Chinese, English again: the translation must be gone with the window.
+        QTest::newRow("english again") << AppLanguage::english << QStringLiteral("Select All")
+                                       << QStringLiteral("&Paste") << QStringLiteral("&Open");
+    }
+
+    /// Texts Qt itself gives its controls: a text field's context menu and a file dialog.
+    void standardControlsSpeakTheAppLanguage()
+    {
+        QFETCH(AppLanguage, language);
+        QFETCH(QString, selectAll);
+        QFETCH(QString, paste);
+        QFETCH(QString, open);
+        TestEnvironment env;
+        // The root starts the home screen's loads; they end before the environment goes.
+        DrainStorageOnExit drain(env.container());
+        await(env.container().read(appLanguageProvider)->setLanguage(language));
+        DiaryApp app(env.container());
+
+        QLineEdit field(&app);
+        const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+        // Each entry's text ends with a tab and its shortcut, which tells the entries apart.
+        const auto actionText = [&menu](QKeySequence::StandardKey key) {
+            const QString shortcut = u'\t' + QKeySequence(key).toString(QKeySequence::NativeText);
+            for (const QAction* action : menu->actions()) {
+                if (action->text().endsWith(shortcut)) {
+                    return action->text().chopped(shortcut.size());
+                }
+            }
+            return QStringLiteral("(no entry for %1)").arg(shortcut.trimmed());
+        };
+        QCOMPARE(actionText(QKeySequence::SelectAll), selectAll);
+        QCOMPARE(actionText(QKeySequence::Paste), paste);
+
+        QFileDialog dialog(&app);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        QVERIFY(buttons);
+        QCOMPARE(buttons->button(QDialogButtonBox::Open)->text(), open);
     }
 
     void rootWindowSwitchesEveryScreenAtOnce()
