@@ -388,11 +388,16 @@ private Q_SLOTS:
         // Every flush the import asks of the system, with the path of what it flushed.
         QTemporaryDir home;
         const QString log = QDir(home.path()).filePath(QStringLiteral("flushes.log"));
+        // In a sanitizer build the leak check at exit attaches to the process with ptrace, which
+        // a process traced by strace refuses, and so fails the run; the other tests check the
+        // import for leaks.
+        const QString noLeakCheck = QStringLiteral("ASAN_OPTIONS=") + QString::fromLocal8Bit(qgetenv("ASAN_OPTIONS")) +
+                                    QStringLiteral(":detect_leaks=0");
         const Run run = runProgram(strace, home.path(),
                                    {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-y"),
                                     QStringLiteral("-e"), QStringLiteral("trace=fsync,fdatasync"), QStringLiteral("-o"),
-                                    log, QStringLiteral(QUENLOW_EXECUTABLE), QStringLiteral("import-package"),
-                                    exported.out.trimmed(), QStringLiteral("--yes")});
+                                    log, QStringLiteral("-E"), noLeakCheck, QStringLiteral(QUENLOW_EXECUTABLE),
+                                    QStringLiteral("import-package"), exported.out.trimmed(), QStringLiteral("--yes")});
         QCOMPARE(run.exitCode, 0);
         QSet<QString> flushed;
         static const QRegularExpression call(QStringLiteral(R"(f(?:data)?sync\(\d+<([^>]*)>\) = 0)"));
