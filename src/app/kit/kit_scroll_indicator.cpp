@@ -24,6 +24,7 @@ QString indicatorName(Qt::Orientation orientation)
 KitScrollIndicator::KitScrollIndicator(QAbstractScrollArea* area, Qt::Orientation orientation)
     : QWidget(area)
     , m_area(area)
+    , m_viewport(area->viewport())
     , m_orientation(orientation)
 {
     setObjectName(indicatorName(orientation));
@@ -53,7 +54,7 @@ KitScrollIndicator::KitScrollIndicator(QAbstractScrollArea* area, Qt::Orientatio
         update();
     });
     m_area->installEventFilter(this);
-    m_area->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     relayout();
     show();
 }
@@ -87,7 +88,10 @@ QScrollBar* KitScrollIndicator::bar() const
 
 void KitScrollIndicator::relayout()
 {
-    const QRect viewport = m_area->viewport()->geometry();
+    if (!m_viewport) {
+        return;
+    }
+    const QRect viewport = m_viewport->geometry();
     if (m_orientation == Qt::Vertical) {
         setGeometry(viewport.right() + 1 - stripWidth, viewport.top(), stripWidth, viewport.height());
     } else {
@@ -232,8 +236,11 @@ void KitScrollIndicator::leaveEvent(QEvent* event)
 
 bool KitScrollIndicator::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == m_area || watched == m_area->viewport()) &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::LayoutRequest)) {
+    // The type first, and no call into the area: while the area is being destroyed it still
+    // sends events (children removed) but is no scroll area any more.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Resize || type == QEvent::Move || type == QEvent::LayoutRequest) &&
+        (watched == m_area || watched == m_viewport)) {
         relayout();
     }
     return QWidget::eventFilter(watched, event);

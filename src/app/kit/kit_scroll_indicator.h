@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -64,6 +65,8 @@ private:
     int position(const QPoint& point) const;
 
     QAbstractScrollArea* m_area;
+    /// The area's viewport when the indicator was made (an area may be given another one).
+    QPointer<QWidget> m_viewport;
     Qt::Orientation m_orientation;
     qreal m_opacity = 0;
     QVariantAnimation m_fade;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -86,6 +87,17 @@ private Q_SLOTS:
         QTest::mouseRelease(tall.indicator, Qt::LeftButton, {},
                             QPoint(int(handle.center().x()), tall.indicator->height() - 1));
         QCOMPARE(tall.area.verticalScrollBar()->value(), tall.area.verticalScrollBar()->maximum());
+    }
+
+    void anAreaDestroyedWithItsIndicatorsIsLeftAlone()
+    {
+        // While an area is destroyed it still sends its filters events, as a plain widget: the
+        // indicator must not call into it then (the sanitizer build catches such a call).
+        auto* tall = new TallArea;
+        QPointer<KitScrollIndicator> indicator = tall->indicator;
+        tall->area.verticalScrollBar()->setValue(10);
+        delete tall;
+        QVERIFY(indicator.isNull());
     }
 
     void attachingTwiceAddsNothing()
