@@ -165,18 +165,19 @@ QFuture<Result> runKeyringJob(const QString& service, const QString& key, Prepar
     return future;
 }
 
-/// The failure of a keyring job. Without a session bus or a Secret Service (or KWallet) to
-/// activate, QtKeychain reports "no backend", "not implemented" or a plain other error; a locked
-/// collection or a refused prompt comes back as access denied.
-AppException keyringError(const QKeychain::Job& job)
+/// Throws the failure of a keyring job. Without a session bus or a Secret Service (or KWallet) to
+/// activate, QtKeychain reports "no backend", "not implemented" or a plain other error (also
+/// when the user declines to create a keyring at all); a locked collection or a refused prompt
+/// comes back as access denied. Thrown here, not returned, so that the kind is not sliced off.
+[[noreturn]] void throwKeyringError(const QKeychain::Job& job)
 {
     switch (job.error()) {
     case QKeychain::NoBackendAvailable:
     case QKeychain::NotImplemented:
     case QKeychain::OtherError:
-        return KeyStoreMissingError(QStringLiteral("No keyring answered (%1)").arg(job.errorString()));
+        throw KeyStoreMissingError(QStringLiteral("No keyring answered (%1)").arg(job.errorString()));
     default:
-        return AppException(QStringLiteral("The keyring is locked or refused access (%1)").arg(job.errorString()));
+        throw AppException(QStringLiteral("The keyring is locked or refused access (%1)").arg(job.errorString()));
     }
 }
 
@@ -196,7 +197,7 @@ QFuture<std::optional<QByteArray>> KeyringMasterKeyStore::read()
                 promise.addResult(Result());
                 return;
             default:
-                throw keyringError(job);
+                throwKeyringError(job);
             }
         });
 }
@@ -207,7 +208,7 @@ QFuture<void> KeyringMasterKeyStore::write(const QByteArray& key)
         m_service, m_key, [key](QKeychain::WritePasswordJob& job) { job.setBinaryData(key); },
         [](QKeychain::WritePasswordJob& job, QPromise<void>&) {
             if (job.error() != QKeychain::NoError) {
-                throw keyringError(job);
+                throwKeyringError(job);
             }
         });
 }

@@ -319,6 +319,37 @@ private Q_SLOTS:
 #endif
     }
 
+    void withoutAnyKeyringTheRealStoreSaysSoAndTheKeyFileServes()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows protects with DPAPI");
+#else
+        if (qEnvironmentVariable("QUENLOW_KEYRING_TEST") == u"1") {
+            QSKIP("runs without the private keyring only");
+        }
+        // No session bus to reach a keyring through, as on a desktop without one.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quenlow-test-bus");
+        qunsetenv("DISPLAY");
+        auto keyring = std::make_shared<KeyringMasterKeyStore>(QStringLiteral("quenlow-test"), QStringLiteral("k"));
+        // The kind of the failure reaches the caller: a missing store, not a refusal.
+        bool missing = false;
+        try {
+            await(keyring->read());
+        } catch (const KeyStoreMissingError&) {
+            missing = true;
+        } catch (const AppException& error) {
+            QFAIL(qPrintable(QStringLiteral("a refusal instead of a missing keyring: ") + error.message()));
+        }
+        QVERIFY(missing);
+        // So the key file keeps the master key and the secret round-trips.
+        QTemporaryDir config;
+        const QString keyFile = QDir(config.path()).filePath(QStringLiteral("quenlow/key"));
+        const QByteArray sealed = await(protectionWith(keyring, keyFile)->protect(secret));
+        QCOMPARE(readFile(keyFile).size(), 32);
+        QCOMPARE(await(protectionWith(keyring, keyFile)->unprotect(sealed)), std::optional<QByteArray>(secret));
+#endif
+    }
+
     void theRealKeyringKeepsTheMasterKey()
     {
 #ifdef Q_OS_WIN
