@@ -1,6 +1,11 @@
 #include "app/theme/image_blur.h"
 
+#include <QColor>
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSizeF>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -107,4 +112,24 @@ QImage blurredImage(const QImage& source, qreal sigma)
         work = work.scaled(source.width(), source.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return work;
+}
+
+QImage roundedShadowImage(const QSizeF& size, qreal radius, const QColor& color, qreal sigma, int margin,
+                          qreal devicePixelRatio)
+{
+    const QSizeF logical(size.width() + 2 * margin, size.height() + 2 * margin);
+    QImage shape(QSize(qCeil(logical.width() * devicePixelRatio), qCeil(logical.height() * devicePixelRatio)),
+                 QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    {
+        QPainter painter(&shape);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(devicePixelRatio, devicePixelRatio);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(QPointF(margin, margin), size), radius, radius);
+        painter.fillPath(path, color);
+    }
+    QImage shadow = blurredImage(shape, sigma * devicePixelRatio);
+    shadow.setDevicePixelRatio(devicePixelRatio);
+    return shadow;
 }

@@ -4,7 +4,9 @@
 
 #include <array>
 
+class QColor;
 class QImage;
+class QSizeF;
 
 // The blur behind frosted surfaces (the shell's panels, the toast) and soft shadows.
 
@@ -19,3 +21,9 @@ std::array<int, 3> boxBlurRadii(qreal sigma);
 /// The result is premultiplied ARGB of the source's size and pixel ratio; a null image or a
 /// deviation of 0 or less gives the source back as it is.
 QImage blurredImage(const QImage& source, qreal sigma);
+
+/// The soft shadow of a rounded rectangle: the shape in color, blurred with the given standard
+/// deviation (in logical pixels), on a transparent image that reaches margin beyond the shape on
+/// every side, made at the device pixel ratio (the image carries that ratio).
+QImage roundedShadowImage(const QSizeF& size, qreal radius, const QColor& color, qreal sigma, int margin,
+                          qreal devicePixelRatio);

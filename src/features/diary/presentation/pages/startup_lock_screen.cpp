@@ -196,21 +196,7 @@ const QImage& StartupLockScreen::cardShadow(const QSizeF& size, qreal radius, co
         return m_shadow;
     }
     m_shadowKey = key;
-    const int margin = shadowMargin();
-    const QSizeF logical(size.width() + 2 * margin, size.height() + 2 * margin);
-    QImage shape(QSize(qCeil(logical.width() * ratio), qCeil(logical.height() * ratio)),
-                 QImage::Format_ARGB32_Premultiplied);
-    shape.fill(Qt::transparent);
-    {
-        QPainter shapePainter(&shape);
-        shapePainter.setRenderHint(QPainter::Antialiasing);
-        shapePainter.scale(ratio, ratio);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(QPointF(margin, margin), size), radius, radius);
-        shapePainter.fillPath(path, color);
-    }
-    m_shadow = blurredImage(shape, shadowSigma * ratio);
-    m_shadow.setDevicePixelRatio(ratio);
+    m_shadow = roundedShadowImage(size, radius, color, shadowSigma, shadowMargin(), ratio);
     return m_shadow;
 }
 

@@ -146,21 +146,9 @@ void ShellGlassPanel::paintShadow(QPainter& painter)
     shadowKey.place.moveTo(0, 0); // the shadow depends on the size only
     if (m_shadowKey != shadowKey) {
         m_shadowKey = shadowKey;
-        const qreal ratio = key.devicePixelRatio;
-        const QSize logical(width() + 2 * margin, height() + 2 * margin);
-        QImage shape(QSize(qCeil(logical.width() * ratio), qCeil(logical.height() * ratio)),
-                     QImage::Format_ARGB32_Premultiplied);
-        shape.fill(Qt::transparent);
-        {
-            QPainter shapePainter(&shape);
-            shapePainter.setRenderHint(QPainter::Antialiasing);
-            shapePainter.scale(ratio, ratio);
-            const QColor shadow = theme.scheme.shadow.isValid() ? theme.scheme.shadow : QColor(Qt::black);
-            shapePainter.fillPath(roundedPath(QRectF(margin, margin, width(), height()), m_radius),
-                                  colorAt(shadow, theme.isDark() ? 0.16 : 0.03));
-        }
-        m_shadow = blurredImage(shape, sigma * ratio);
-        m_shadow.setDevicePixelRatio(ratio);
+        const QColor shadow = theme.scheme.shadow.isValid() ? theme.scheme.shadow : QColor(Qt::black);
+        m_shadow = roundedShadowImage(size(), m_radius, colorAt(shadow, theme.isDark() ? 0.16 : 0.03), sigma, margin,
+                                      key.devicePixelRatio);
     }
     painter.drawImage(QPointF(x() - margin, y() - margin + shadowOffsetY), m_shadow);
 }
