@@ -7,6 +7,7 @@
 #include "core/storage/storage_log.h"
 #include "features/diary/data/local/database_log.h"
 #include "features/diary/data/repository_log.h"
+#include "features/diary/presentation/views/home_list_log.h"
 #include "features/diary/services/diary_ai_log.h"
 #include "features/diary/services/export_log.h"
 #include "features/diary/services/location_log.h"
@@ -38,6 +39,7 @@ private Q_SLOTS:
         QTest::newRow("repository") << &lcRepository << QStringLiteral("quenlow.repository");
         QTest::newRow("migration") << &lcMigration << QStringLiteral("quenlow.migration");
         QTest::newRow("ai") << &lcAi << QStringLiteral("quenlow.ai");
+        QTest::newRow("home") << &lcHomeList << QStringLiteral("quenlow.home");
         QTest::newRow("location") << &lcLocation << QStringLiteral("quenlow.location");
         QTest::newRow("export") << &lcExport << QStringLiteral("quenlow.export");
         QTest::newRow("passcode") << &lcPasscode << QStringLiteral("quenlow.passcode");

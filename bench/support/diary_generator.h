@@ -16,6 +16,10 @@ struct DiaryGeneratorOptions {
     /// Folder of the media files (the data root's user_data/diary when files are written).
     QString mediaFolder;
     int trashedEvery = 0; ///< every n-th entry goes to the trash; 0 for none
+    /// Words of text per entry (about; a mix of English and Chinese); 0 for a short fixed line.
+    int contentWords = 0;
+    /// Hours between entries, oldest first from 1 January 2016.
+    int hoursBetweenEntries = 7;
     quint32 seed = 42;
 };
 

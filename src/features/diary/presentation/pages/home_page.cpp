@@ -10,15 +10,14 @@
 #include "app/theme/themed_shell_background.h"
 #include "features/diary/application/diary_controller.h"
 #include "features/diary/presentation/localization/diary_record_strings.h"
-#include "features/diary/presentation/localization/home_strings.h"
 #include "features/diary/presentation/views/diary_shell.h"
+#include "features/diary/presentation/views/home_list.h"
 
 #include <QAbstractButton>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -28,63 +27,6 @@ const DiaryTheme& shellTheme(const DiaryShell* shell)
 {
     return buildDiaryTheme(shell->background()->preset());
 }
-
-/// One entry of the list: its title and when it was written, on a card.
-class EntryRow final : public QWidget {
-public:
-    EntryRow(const DiaryShell* shell, const DiaryEntry& entry, QWidget* parent)
-        : QWidget(parent)
-        , m_shell(shell)
-        , m_entry(entry)
-    {
-        setObjectName(QStringLiteral("home-entry-row"));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setAccessibleName(entry.title);
-    }
-
-    const DiaryEntry& entry() const { return m_entry; }
-
-    QSize sizeHint() const override
-    {
-        const DiaryTheme& theme = shellTheme(m_shell);
-        const int titleHeight = QFontMetrics(theme.text.titleMedium.font(font())).height();
-        const int dateHeight = QFontMetrics(theme.text.bodySmall.font(font())).height();
-        return {240, 2 * padding + titleHeight + 6 + dateHeight};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const DiaryTheme& theme = shellTheme(m_shell);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(colorAt(theme.scheme.outlineVariant, 0.24), 1));
-        painter.setBrush(colorAt(theme.cardColor, 0.82));
-        painter.drawRoundedRect(card, 22, 22);
-
-        const QFont titleFont = theme.text.titleMedium.font(font());
-        const QFont dateFont = theme.text.bodySmall.font(font());
-        const int titleHeight = QFontMetrics(titleFont).height();
-        const int textWidth = width() - 2 * padding;
-        const AppStrings strings(locale());
-        const QString title =
-            m_entry.title.trimmed().isEmpty() ? DiaryRecordStrings(locale()).untitledEntry() : m_entry.title;
-        painter.setFont(titleFont);
-        painter.setPen(theme.text.titleMedium.color);
-        painter.drawText(QRect(padding, padding, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, textWidth));
-        painter.setFont(dateFont);
-        painter.setPen(theme.text.bodySmall.color);
-        painter.drawText(QRect(padding, padding + titleHeight + 6, textWidth, height() - padding - titleHeight - 6),
-                         Qt::AlignLeft | Qt::AlignTop, strings.formatDateTime(m_entry.createdAt));
-    }
-
-private:
-    static constexpr int padding = 18;
-    const DiaryShell* m_shell;
-    DiaryEntry m_entry;
-};
 
 /// The home screen's floating button: a pill in the primary colour with a plus and "New Entry".
 class NewEntryButton final : public QAbstractButton {
@@ -182,29 +124,7 @@ HomePage::HomePage(ProviderContainer& container, QWidget* parent)
     m_error->setProperty(diaryStyleProperty::text, diaryTextRoleName(DiaryTextRole::bodyMedium));
     m_views->addWidget(m_error);
 
-    // The list of entries. The full home list (filters, cards) takes this place later; for now
-    // each entry shows its title and time.
-    m_list = new QScrollArea;
-    m_list->setObjectName(QStringLiteral("home-entry-list"));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setWidgetResizable(true);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The painted backdrop shows through the list.
-    m_list->setProperty(diaryStyleProperty::role, diaryStyleRoleName(DiaryStyleRole::transparent));
-    m_list->viewport()->setAutoFillBackground(false);
-    auto* body = new QWidget;
-    body->setAutoFillBackground(false);
-    m_listLayout = new QVBoxLayout(body);
-    m_listLayout->setContentsMargins(0, 0, 0, 36);
-    m_listLayout->setSpacing(16);
-    m_empty = new QLabel(body);
-    m_empty->setObjectName(QStringLiteral("home-empty"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setWordWrap(true);
-    m_empty->setProperty(diaryStyleProperty::text, diaryTextRoleName(DiaryTextRole::bodyMedium));
-    m_listLayout->addWidget(m_empty);
-    m_listLayout->addStretch(1);
-    m_list->setWidget(body);
+    m_list = new HomeList(container);
     m_views->addWidget(m_list);
 
     m_shell->setChild(m_views);
@@ -239,30 +159,20 @@ void HomePage::syncEntries()
         return;
     }
     if (state.isLoading()) {
-        // A first load, or an operation on the entries: the list is built afresh afterwards.
+        // A first load, or an operation on the entries: the list is built afresh afterwards,
+        // with its filter back at all dates.
+        m_listBuiltAnew = true;
         m_views->setCurrentWidget(m_loading->parentWidget());
         return;
     }
-    // Data, possibly refreshing because another list changed: the entries stay on screen.
-    showEntries(*state.value());
+    // Data, possibly refreshing because another list changed: the entries stay on screen and
+    // the filter stays as it is.
+    if (m_listBuiltAnew) {
+        m_listBuiltAnew = false;
+        m_list->resetFilter();
+    }
+    m_list->setEntries(*state.value());
     m_views->setCurrentWidget(m_list);
-}
-
-void HomePage::showEntries(const QList<DiaryEntry>& entries)
-{
-    if (m_shownEntries == entries) {
-        return;
-    }
-    m_shownEntries = entries;
-    QWidget* body = m_list->widget();
-    qDeleteAll(m_rows);
-    m_rows.clear();
-    m_empty->setVisible(entries.isEmpty());
-    for (const DiaryEntry& entry : entries) {
-        auto* row = new EntryRow(m_shell, entry, body);
-        m_listLayout->insertWidget(static_cast<int>(m_rows.size()), row);
-        m_rows.append(row);
-    }
 }
 
 void HomePage::syncTitle()
@@ -276,7 +186,6 @@ void HomePage::updateTexts()
     m_newEntry->setText(strings.newEntry());
     m_newEntry->setAccessibleName(strings.newEntry());
     m_newEntry->updateGeometry();
-    m_empty->setText(HomeStrings(locale()).noEntriesYet());
     if (m_entries->state().hasError()) {
         m_error->setText(strings.failedToLoadEntries(m_entries->state().error()->toString()));
     }

@@ -11,13 +11,12 @@
 class AppDisplayNameController;
 class DiaryController;
 class DiaryShell;
+class HomeList;
 class KitActivityIndicator;
 class ProviderContainer;
 class QAbstractButton;
 class QLabel;
-class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
 
 /// The home screen: the live entries inside the shell, titled with the app's display name, with
 /// a "New Entry" button that opens the editor on a new entry. While the list loads (at first,
@@ -33,6 +32,7 @@ public:
     ~HomePage() override;
 
     DiaryShell* shell() const { return m_shell; }
+    HomeList* list() const { return m_list; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -41,7 +41,6 @@ private:
     void syncEntries();
     void syncTitle();
     void updateTexts();
-    void showEntries(const QList<DiaryEntry>& entries);
 
     ProviderContainer& m_container;
     std::shared_ptr<DiaryController> m_entries;
@@ -50,10 +49,8 @@ private:
     QStackedWidget* m_views = nullptr;
     KitActivityIndicator* m_loading = nullptr;
     QLabel* m_error = nullptr;
-    QScrollArea* m_list = nullptr;
-    QVBoxLayout* m_listLayout = nullptr;
-    QLabel* m_empty = nullptr;
-    QList<QWidget*> m_rows;
+    HomeList* m_list = nullptr;
     QAbstractButton* m_newEntry = nullptr;
-    std::optional<QList<DiaryEntry>> m_shownEntries;
+    /// Set while an operation runs: the list then starts again with every entry shown.
+    bool m_listBuiltAnew = false;
 };

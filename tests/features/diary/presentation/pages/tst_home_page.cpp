@@ -7,6 +7,7 @@
 #include "features/diary/application/diary_controller.h"
 #include "features/diary/presentation/pages/home_page.h"
 #include "features/diary/presentation/pages/timeline_page.h"
+#include "features/diary/presentation/views/diary_card.h"
 #include "features/diary/presentation/views/diary_shell.h"
 #include "support/storage_worker_gate.h"
 #include "support/test_support.h"
@@ -45,11 +46,16 @@ struct HomeWindow {
 /// The titles of the entries the page lists, top to bottom.
 QStringList listedTitles(const HomePage& page)
 {
-    QList<QWidget*> rows = page.findChildren<QWidget*>(QStringLiteral("home-entry-row"));
-    std::sort(rows.begin(), rows.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    QList<DiaryCard*> cards;
+    for (DiaryCard* card : page.findChildren<DiaryCard*>()) {
+        if (card->isVisible()) {
+            cards.append(card);
+        }
+    }
+    std::sort(cards.begin(), cards.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
     QStringList titles;
-    for (QWidget* row : rows) {
-        titles.append(row->accessibleName());
+    for (DiaryCard* card : cards) {
+        titles.append(card->entry().title);
     }
     return titles;
 }
@@ -107,8 +113,9 @@ private Q_SLOTS:
         gate.release();
         QTRY_COMPARE(shownView(page), u"home-entry-list"_qs);
         QVERIFY(listedTitles(page).isEmpty());
-        QCOMPARE(page.findChild<QLabel*>(u"home-empty"_qs)->text(), u"No entries yet. Start with your first note."_qs);
-        QVERIFY(shows(page, "home-empty"));
+        QCOMPARE(page.findChild<QLabel*>(u"home-empty-title"_qs)->text(),
+                 u"No entries yet. Start with your first note."_qs);
+        QVERIFY(shows(page, "home-empty-state"));
     }
 
     void listsTheEntriesNewestFirst()
@@ -123,7 +130,7 @@ private Q_SLOTS:
         page.show();
         QTRY_COMPARE(shownView(page), u"home-entry-list"_qs);
         QCOMPARE(listedTitles(page), (QStringList{u"Wednesday"_qs, u"Tuesday"_qs, u"Monday"_qs}));
-        QVERIFY(!shows(page, "home-empty"));
+        QVERIFY(!shows(page, "home-empty-state"));
 
         // The timeline shows the same screen.
         TimelinePage timeline(env.container());

@@ -1,0 +1,431 @@
+// Starts the real quenlow executable under Xvfb on generated ten-year diaries and prints, as
+// medians of 5 runs:
+//   startup_list_painted_ms<variant>   from exec to the first frame that shows the list's cards
+//   startup_peak_rss_mib<variant>      the process's peak resident memory, 2 s after that frame
+//   floor_list_painted_ms, floor_peak_rss_mib   the same for a bare Qt Widgets list (QListWidget)
+//                                               of the same titles, started by this program
+//   startup_to_floor_ratio<variant>    startup_list_painted_ms over floor_list_painted_ms
+//   scroll_worst_frame_ms<variant>     the slowest frame of one scroll from top to bottom (steps
+//                                      of 120 px, as a mouse wheel does) once thumbnails are cached
+// Variants: "" is 3,650 entries (one a day for ten years, about 120 words each) without media;
+// "_photos" adds two 12 MP photos to every third entry, with the thumbnail cache emptied before
+// each start ("_photos_cold") or kept ("_photos").
+//
+// Usage: bench_startup [--app PATH] [--runs N]. Without DISPLAY it starts its own Xvfb.
+// The program runs itself as the floor list (--floor DB) and as the scroll driver (--scroll).
+
+#include "app/app.h"
+#include "core/platform/clock.h"
+#include "core/platform/documents_folder.h"
+#include "core/state/provider_container.h"
+#include "core/storage/data_root.h"
+#include "core/storage/local_storage_service.h"
+#include "features/diary/data/local/diary_database.h"
+#include "features/diary/presentation/views/home_list.h"
+#include "support/diary_generator.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QListWidget>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+
+#include <cstring>
+#include <functional>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr int entryCount = 3650;
+constexpr const char* paintedMarker = "first cards painted at ";
+constexpr const char* floorMarker = "floor painted at ";
+
+void print(const char* name, double value)
+{
+    std::printf("%s: %.1f\n", name, value);
+    std::fflush(stdout);
+}
+
+// --- The floor: the same titles in a bare QListWidget -------------------------------------
+
+class FloorList final : public QListWidget {
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QListWidget::paintEvent(event);
+        if (!m_reported && count() > 0) {
+            m_reported = true;
+            QTimer::singleShot(0, [] {
+                std::fprintf(stderr, "%s%lld\n", floorMarker, QElapsedTimer::msecsSinceReference());
+                std::fflush(stderr);
+            });
+        }
+    }
+
+private:
+    bool m_reported = false;
+};
+
+int runFloor(int argc, char** argv, const QString& databasePath)
+{
+    QApplication application(argc, argv);
+    FloorList list;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(databasePath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        return 2;
+    }
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT title FROM diary_entries WHERE trashed_at IS NULL ORDER BY created_at DESC", -1,
+                       &statement, nullptr);
+    QStringList titles;
+    while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+        titles.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    list.addItems(titles);
+    list.resize(1280, 820);
+    list.show();
+    return QApplication::exec();
+}
+
+// --- The scroll driver: the real window in this process -----------------------------------
+
+void spin(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+int runScroll(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    ProviderContainer container;
+    DiaryApp window(container);
+    window.resize(1280, 820);
+    window.show();
+    HomeList* list = nullptr;
+    QElapsedTimer waiting;
+    waiting.start();
+    while (waiting.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        list = window.findChild<HomeList*>();
+        if (list && list->isVisible() && !list->entries().isEmpty()) {
+            break;
+        }
+    }
+    if (!list || list->entries().isEmpty()) {
+        std::fprintf(stderr, "the home list did not show\n");
+        return 2;
+    }
+    QScrollBar* bar = list->column()->verticalScrollBar();
+    const auto scrollOnce = [&](bool measure) {
+        double worst = 0;
+        bar->setValue(0);
+        spin(50);
+        while (bar->value() < bar->maximum()) {
+            QElapsedTimer frame;
+            frame.start();
+            bar->setValue(bar->value() + 120);
+            list->column()->viewport()->repaint();
+            worst = std::max(worst, static_cast<double>(frame.nsecsElapsed()) / 1.0e6);
+            // Thumbnails decode in the background; give them time on the warm-up pass.
+            QCoreApplication::processEvents(QEventLoop::AllEvents, measure ? 1 : 30);
+        }
+        return worst;
+    };
+    scrollOnce(false);
+    spin(1500);
+    scrollOnce(false);
+    spin(500);
+    std::printf("%.2f\n", scrollOnce(true));
+    return 0;
+}
+
+// --- The orchestra: diaries, Xvfb, runs -----------------------------------------------------
+
+QImage photo(int seed)
+{
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 3000);
+    sky.setColorAt(0, QColor::fromHsv((seed * 47) % 360, 120, 240));
+    sky.setColorAt(1, QColor::fromHsv((seed * 47 + 120) % 360, 160, 90));
+    painter.fillRect(image.rect(), sky);
+    QRandomGenerator random(static_cast<quint32>(seed));
+    // Texture, so the file is as large as a camera's.
+    for (int i = 0; i < 30000; ++i) {
+        painter.setPen(QColor::fromRgb(random.generate()));
+        painter.drawLine(int(random.bounded(4000)), int(random.bounded(3000)), int(random.bounded(4000)),
+                         int(random.bounded(3000)));
+    }
+    return image;
+}
+
+struct Diary {
+    QString home;
+    QString database;
+};
+
+Diary makeDiary(const QString& home, bool photos)
+{
+    QDir().mkpath(home + QStringLiteral("/Documents"));
+    auto documents = std::make_shared<FixedDocumentsFolder>(home + QStringLiteral("/Documents"));
+    const QString databasePath = dataRoot::databaseFilePath(*documents);
+    QDir().mkpath(QFileInfo(databasePath).absolutePath());
+    DiaryDatabase database(databasePath, std::make_shared<SystemClock>());
+    DiaryGeneratorOptions options;
+    options.entries = entryCount;
+    options.mediaPerEntry = 0;
+    options.contentWords = 120;
+    options.hoursBetweenEntries = 24;
+    QList<DiaryEntry> entries = generateDiary(database, options);
+    if (photos) {
+        LocalStorageService storage(documents);
+        const QString folder = storage.imagesDirectory();
+        QDir().mkpath(folder);
+        QStringList originals;
+        for (int seed = 0; seed < 6; ++seed) {
+            const QString path = QDir(folder).filePath(QStringLiteral("original-%1.jpg").arg(seed));
+            photo(seed).save(path, "JPEG", 90);
+            originals.append(path);
+        }
+        database.runInTransaction([&] {
+            for (int i = 0; i < entries.size(); i += 3) {
+                DiaryEntry entry = entries[i];
+                QList<DiaryMedia> media;
+                for (int m = 0; m < 2; ++m) {
+                    DiaryMedia item;
+                    item.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                    item.type = MediaType::image;
+                    item.path = QDir(folder).filePath(item.id + QStringLiteral(".jpg"));
+                    // Hard links: every photo is its own file to the app, without gigabytes on disk.
+                    if (::link(QFile::encodeName(originals[(i + m) % originals.size()]).constData(),
+                                QFile::encodeName(item.path).constData()) != 0) {
+                        qFatal("cannot link %s", qPrintable(item.path));
+                    }
+                    item.capturedAt = entry.createdAt;
+                    media.append(item);
+                }
+                entry = entry.copyWith({.media = media});
+                database.updateEntry(entry);
+            }
+        });
+    }
+    database.close();
+    return {home, databasePath};
+}
+
+QProcessEnvironment childEnvironment(const QString& home, const QString& display)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quenlow.home.info=true"));
+    return environment;
+}
+
+double peakRssMib(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return -1;
+}
+
+struct Run {
+    double paintedMs = -1;
+    double rssMib = -1;
+};
+
+/// Starts the program, waits for its marker on stderr, then 2 s more, and reads its peak memory.
+Run measure(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+            const char* marker)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    const qint64 started = QElapsedTimer::msecsSinceReference();
+    process.start(program, arguments);
+    QByteArray errors;
+    Run run;
+    QElapsedTimer waiting;
+    waiting.start();
+    while (run.paintedMs < 0 && waiting.elapsed() < 30000 && process.state() != QProcess::NotRunning) {
+        process.waitForReadyReadStandardError(100);
+        errors += process.readAllStandardError();
+        const qsizetype at = errors.indexOf(marker);
+        if (at >= 0) {
+            const qsizetype end = errors.indexOf('\n', at);
+            if (end > at) {
+                run.paintedMs = errors.mid(at + qsizetype(std::strlen(marker)), end - at - qsizetype(std::strlen(marker)))
+                                    .split(' ')
+                                    .first()
+                                    .toDouble() -
+                                double(started);
+            }
+        }
+    }
+    if (run.paintedMs < 0) {
+        std::fprintf(stderr, "no first frame from %s:\n%s\n", qPrintable(program), errors.constData());
+    } else {
+        QThread::msleep(2000);
+        run.rssMib = peakRssMib(process.processId());
+    }
+    process.kill();
+    process.waitForFinished(5000);
+    return run;
+}
+
+struct Figures {
+    double paintedMs;
+    double rssMib;
+};
+
+Figures medianOf(const std::function<Run()>& once, int runs)
+{
+    QList<double> painted;
+    QList<double> rss;
+    for (int i = 0; i < runs; ++i) {
+        const Run run = once();
+        painted.append(run.paintedMs);
+        rss.append(run.rssMib);
+    }
+    return {median(painted), median(rss)};
+}
+
+std::unique_ptr<QProcess> startXvfb(QString* display)
+{
+    auto xvfb = std::make_unique<QProcess>();
+    xvfb->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"),
+                                          QStringLiteral("tcp")});
+    if (!xvfb->waitForStarted(5000)) {
+        return nullptr;
+    }
+    QByteArray number;
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!number.contains('\n') && waiting.elapsed() < 10000) {
+        xvfb->waitForReadyRead(100);
+        number += xvfb->readAllStandardOutput();
+    }
+    *display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    return xvfb;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--floor") == 0) {
+            return runFloor(argc, argv, QString::fromLocal8Bit(argv[i + 1]));
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--scroll") == 0) {
+            return runScroll(argc, argv);
+        }
+    }
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    QString app = QStringLiteral(QUENLOW_EXECUTABLE);
+    int runs = 5;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--app")) {
+            app = arguments[i + 1];
+        } else if (arguments[i] == QLatin1String("--runs")) {
+            runs = arguments[i + 1].toInt();
+        }
+    }
+
+    QString display = qEnvironmentVariable("DISPLAY");
+    std::unique_ptr<QProcess> xvfb;
+    if (display.isEmpty()) {
+        xvfb = startXvfb(&display);
+        if (!xvfb) {
+            std::fprintf(stderr, "bench_startup needs Xvfb (apt install xvfb) or a DISPLAY\n");
+            return 1;
+        }
+    }
+
+    QTemporaryDir folder;
+    const Diary plain = makeDiary(folder.filePath(QStringLiteral("plain")), false);
+    const Diary photos = makeDiary(folder.filePath(QStringLiteral("photos")), true);
+    const QString self = QCoreApplication::applicationFilePath();
+
+    const Figures floor = medianOf(
+        [&] {
+            return measure(self, {QStringLiteral("--floor"), plain.database}, childEnvironment(plain.home, display),
+                           floorMarker);
+        },
+        runs);
+    print("floor_list_painted_ms", floor.paintedMs);
+    print("floor_peak_rss_mib", floor.rssMib);
+
+    const auto report = [&](const Diary& diary, const char* suffix, bool coldThumbnails) {
+        const Figures figures = medianOf(
+            [&] {
+                if (coldThumbnails) {
+                    QDir(diary.home + QStringLiteral("/.cache")).removeRecursively();
+                }
+                return measure(app, {}, childEnvironment(diary.home, display), paintedMarker);
+            },
+            runs);
+        print(qPrintable(QStringLiteral("startup_list_painted_ms") + QLatin1String(suffix)), figures.paintedMs);
+        print(qPrintable(QStringLiteral("startup_peak_rss_mib") + QLatin1String(suffix)), figures.rssMib);
+        print(qPrintable(QStringLiteral("startup_to_floor_ratio") + QLatin1String(suffix)),
+              figures.paintedMs / floor.paintedMs);
+    };
+    report(plain, "", false);
+    report(photos, "_photos_cold", true);
+    report(photos, "_photos", false);
+
+    const auto scroll = [&](const Diary& diary, const char* suffix) {
+        QProcess process;
+        process.setProcessEnvironment(childEnvironment(diary.home, display));
+        process.start(self, {QStringLiteral("--scroll")});
+        process.waitForFinished(600000);
+        const double worst = process.readAllStandardOutput().trimmed().toDouble();
+        print(qPrintable(QStringLiteral("scroll_worst_frame_ms") + QLatin1String(suffix)), worst);
+    };
+    scroll(plain, "");
+    scroll(photos, "_photos");
+
+    if (xvfb) {
+        xvfb->terminate();
+        xvfb->waitForFinished(5000);
+    }
+    return 0;
+}

@@ -1,0 +1,595 @@
+#include "features/diary/presentation/views/entry_list_preview.h"
+
+#include "app/kit/kit_control_look.h"
+#include "app/localization/app_strings.h"
+#include "app/theme/application_theme.h"
+#include "app/theme/diary_theme.h"
+#include "features/diary/presentation/localization/diary_record_strings.h"
+#include "features/diary/presentation/views/audio_attachment_tile.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int leadingSize = 28;
+constexpr int leadingGap = 14;
+constexpr int trailingGap = 12;
+constexpr int titleTimeGap = 6;
+constexpr int sectionGap = 18;
+constexpr int pillGap = 14;
+constexpr int wrapSpacing = 8;
+constexpr int narrowStripGap = 12;
+constexpr int audioGap = 10;
+constexpr int plainContentLines = 4;
+constexpr int wideTileExtent = 128;
+constexpr int tagInsetH = 12;
+constexpr int tagInsetV = 8;
+/// More of a long text than four lines can ever show is not laid out.
+constexpr int excerptCharacters = 1600;
+
+DiaryTextStyle titleStyle(const DiaryTheme& theme)
+{
+    DiaryTextStyle style = theme.text.titleLarge;
+    style.pixelSize = 22;
+    style.weight = 700;
+    style.lineHeight = 1.15;
+    style.letterSpacing = -0.4;
+    return style;
+}
+
+DiaryTextStyle contentStyle(const DiaryTheme& theme)
+{
+    DiaryTextStyle style = theme.text.bodyMedium;
+    style.lineHeight = 1.58;
+    return style;
+}
+
+DiaryTextStyle timeStyle(const DiaryTheme& theme)
+{
+    return theme.text.bodySmall;
+}
+
+int lineHeightOf(const DiaryTextStyle& style, const QFont& font)
+{
+    return static_cast<int>(std::ceil(style.lineHeightPixels(QFontMetricsF(font).height())));
+}
+
+QFont tagFont(const DiaryTheme& theme, const QFont& base)
+{
+    return theme.text.labelLarge.withWeight(600).font(base);
+}
+
+QFont emojiFont(const QFont& base)
+{
+    QFont font = kitEmojiFont(base);
+    font.setPixelSize(leadingSize);
+    return font;
+}
+
+/// The text laid out in at most maxLines lines of width; the last line ends in an ellipsis when
+/// the text goes on.
+QStringList wrapLines(const QString& text, const QFont& font, int width, int maxLines)
+{
+    QString prepared = text.left(excerptCharacters);
+    prepared.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    prepared.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QStringList lines;
+    if (prepared.isEmpty() || width <= 0 || maxLines <= 0) {
+        return lines;
+    }
+    const QFontMetrics metrics(font);
+    QTextLayout layout(prepared, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(width);
+        const int end = line.textStart() + line.textLength();
+        const bool more = end < prepared.size() || text.size() > prepared.size();
+        if (static_cast<int>(lines.size()) == maxLines - 1 && more) {
+            QString rest = prepared.mid(line.textStart());
+            rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+            lines.append(metrics.elidedText(rest + (text.size() > prepared.size() ? QStringLiteral("…") : QString()),
+                                            Qt::ElideRight, width));
+            break;
+        }
+        QString piece = prepared.mid(line.textStart(), line.textLength());
+        while (!piece.isEmpty() && (piece.back() == QChar::LineSeparator || piece.back().isSpace())) {
+            piece.chop(1);
+        }
+        lines.append(piece);
+    }
+    layout.endLayout();
+    return lines;
+}
+
+/// Rectangles of items of the given widths and height wrapped into rows of width, starting at top.
+QList<QRect> wrapBoxes(const QList<QSize>& sizes, int width, int top, int spacing, int* bottom)
+{
+    QList<QRect> boxes;
+    int x = 0;
+    int y = top;
+    int rowHeight = 0;
+    for (const QSize& size : sizes) {
+        const int itemWidth = std::min(size.width(), width);
+        if (x > 0 && x + itemWidth > width) {
+            x = 0;
+            y += rowHeight + spacing;
+            rowHeight = 0;
+        }
+        boxes.append(QRect(x, y, itemWidth, size.height()));
+        x += itemWidth + spacing;
+        rowHeight = std::max(rowHeight, size.height());
+    }
+    *bottom = boxes.isEmpty() ? top : y + rowHeight;
+    return boxes;
+}
+
+QString displayedTitle(const DiaryEntry& entry, const QLocale& locale)
+{
+    return entry.title.trimmed().isEmpty() ? DiaryRecordStrings(locale).untitledEntry() : entry.title;
+}
+
+bool hasVisibleText(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return !c.isSpace(); });
+}
+
+} // namespace
+
+struct EntryListPreview::Layout {
+    int width = -1;
+    int height = 0;
+    QRect leading;
+    QRect trailing;
+    QStringList titleLines;
+    QRect title;
+    int titleLineHeight = 0;
+    QRect time;
+    QString timeText;
+    QRect strip;
+    QList<QRect> tiles;
+    bool stripBeside = false;
+    QStringList contentLines;
+    QRect content;
+    int contentLineHeight = 0;
+    QList<QRect> tags;
+    QList<QRect> metaPills;
+    QList<QRect> audio;
+};
+
+EntryListPreview::EntryListPreview(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent)
+    , m_container(container)
+{
+    setObjectName(QStringLiteral("entry-list-preview"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+EntryListPreview::~EntryListPreview() = default;
+
+void EntryListPreview::setEntry(const DiaryEntry& entry, bool showVisualMedia)
+{
+    const bool sameMedia = entry.media == m_entry.media && showVisualMedia == m_showVisualMedia;
+    m_entry = entry;
+    m_showVisualMedia = showVisualMedia;
+    if (!sameMedia || (m_tiles.isEmpty() && m_audio.isEmpty())) {
+        m_specs = compactSpecs(entry, showVisualMedia);
+        // Tiles are kept and given their new medium; only a change in number makes or drops some.
+        while (m_tiles.size() > m_specs.size()) {
+            delete m_tiles.takeLast();
+        }
+        for (qsizetype index = 0; index < m_specs.size(); ++index) {
+            const CompactPreviewSpec& spec = m_specs[index];
+            if (index < m_tiles.size() && m_tiles[index]->timestampStyle() != spec.timestampStyle) {
+                delete m_tiles.takeAt(index);
+            }
+            if (index < m_tiles.size()) {
+                m_tiles[index]->setMedia(spec.media);
+            } else {
+                auto* tile = new VisualMediaTile(m_container, spec.media, spec.timestampStyle,
+                                                 MediaTileDensity::compact, false, this);
+                tile->show();
+                m_tiles.insert(index, tile);
+            }
+            m_tiles[index]->setObjectName(spec.key);
+        }
+        QList<DiaryMedia> voiceNotes;
+        for (const DiaryMedia& media : entry.media) {
+            if (media.type == MediaType::audio) {
+                voiceNotes.append(media);
+            }
+        }
+        bool sameVoiceNotes = voiceNotes.size() == m_audio.size();
+        for (qsizetype index = 0; sameVoiceNotes && index < voiceNotes.size(); ++index) {
+            sameVoiceNotes = m_audio[index]->media() == voiceNotes[index];
+        }
+        if (!sameVoiceNotes) {
+            qDeleteAll(m_audio);
+            m_audio.clear();
+            for (const DiaryMedia& media : voiceNotes) {
+                auto* tile = new AudioAttachmentTile(m_container, media, this);
+                tile->show();
+                m_audio.append(tile);
+            }
+        }
+    }
+    setAccessibleName(displayedTitle(entry, locale()));
+    invalidate();
+}
+
+void EntryListPreview::setLeadingEmoji(const QString& emoji)
+{
+    if (emoji != m_emoji) {
+        m_emoji = emoji;
+        invalidate();
+    }
+}
+
+void EntryListPreview::setTrailing(QWidget* trailing)
+{
+    if (trailing == m_trailing) {
+        return;
+    }
+    delete m_trailing;
+    m_trailing = trailing;
+    if (trailing) {
+        trailing->setParent(this);
+        trailing->show();
+    }
+    invalidate();
+}
+
+void EntryListPreview::setMetaPills(const QList<QWidget*>& pills)
+{
+    qDeleteAll(m_metaPills);
+    m_metaPills = pills;
+    for (QWidget* pill : pills) {
+        pill->setParent(this);
+        pill->show();
+    }
+    invalidate();
+}
+
+QList<CompactPreviewSpec> EntryListPreview::compactSpecs(const DiaryEntry& entry, bool showVisualMedia)
+{
+    QList<CompactPreviewSpec> specs;
+    if (!showVisualMedia) {
+        return specs;
+    }
+    const auto firstOf = [&entry](MediaType type) -> const DiaryMedia* {
+        const auto found = std::find_if(entry.media.cbegin(), entry.media.cend(),
+                                        [type](const DiaryMedia& media) { return media.type == type; });
+        return found == entry.media.cend() ? nullptr : &*found;
+    };
+    if (const DiaryMedia* image = firstOf(MediaType::image)) {
+        specs.append({QStringLiteral("entry-compact-image-") + image->id, *image, VideoTimestampStyle::dateTime});
+    }
+    if (const DiaryMedia* video = firstOf(MediaType::video)) {
+        specs.append({QStringLiteral("entry-compact-video-") + video->id, *video, VideoTimestampStyle::day});
+    }
+    return specs;
+}
+
+MediaStripMetrics EntryListPreview::resolveMediaStripMetrics(bool fitToWidth, int count, std::optional<qreal> maxWidth)
+{
+    if (count < 1) {
+        return {0, wideTileExtent, tileGap};
+    }
+    const qreal gaps = (count - 1) * tileGap;
+    if (!fitToWidth) {
+        return {count * wideTileExtent + gaps, wideTileExtent, tileGap};
+    }
+    const qreal width = maxWidth.value_or(count * wideTileExtent + gaps);
+    const qreal tile = std::clamp((width - gaps) / count, 96.0, 128.0);
+    return {count * tile + gaps, tile, tileGap};
+}
+
+int EntryListPreview::resolveContentMaxLines(const DiaryTextStyle& style, qreal tileExtent)
+{
+    const qreal size = style.pixelSize > 0 ? style.pixelSize : 14;
+    const qreal factor = style.lineHeight > 0 ? style.lineHeight : 1.4;
+    const qreal lineHeight = size * factor;
+    if (lineHeight <= 0) {
+        return plainContentLines;
+    }
+    return std::clamp(static_cast<int>(std::floor(tileExtent / lineHeight)), 3, 10);
+}
+
+int EntryListPreview::estimatedHeight(const DiaryEntry& entry, bool showVisualMedia, bool hasLeading,
+                                      int trailingWidth, int width, const QFont& base)
+{
+    const DiaryTheme& theme = appliedDiaryTheme();
+    const DiaryTextStyle title = titleStyle(theme);
+    const DiaryTextStyle content = contentStyle(theme);
+    const QFont titleFont = title.font(base);
+    const QFont contentFont = content.font(base);
+    const QFont timeFont = timeStyle(theme).font(base);
+    const auto linesFor = [](qsizetype characters, int averageWidth, int lineWidth, int maxLines) {
+        if (characters == 0) {
+            return 0;
+        }
+        const qint64 pixels = characters * averageWidth;
+        return std::clamp(static_cast<int>((pixels + lineWidth - 1) / std::max(1, lineWidth)), 1, maxLines);
+    };
+
+    const int titleWidth =
+        width - (hasLeading ? leadingSize + leadingGap : 0) - (trailingWidth > 0 ? trailingWidth + trailingGap : 0);
+    const int titleLines = linesFor(std::max<qsizetype>(1, entry.title.size()),
+                                    QFontMetrics(titleFont).averageCharWidth(), titleWidth, 2);
+    const int header = std::max(titleLines * lineHeightOf(title, titleFont) + titleTimeGap +
+                                    QFontMetrics(timeFont).height(),
+                                hasLeading ? leadingSize : 0);
+    int height = header;
+    const qsizetype specs = compactSpecs(entry, showVisualMedia).size();
+    const int contentLineHeight = lineHeightOf(content, contentFont);
+    const int average = QFontMetrics(contentFont).averageCharWidth();
+    const qsizetype characters = hasVisibleText(entry.content) ? std::min<qsizetype>(entry.content.size(), 4000) : 0;
+    if (specs > 0) {
+        const bool narrow = width < wideThreshold;
+        const MediaStripMetrics metrics = resolveMediaStripMetrics(narrow, static_cast<int>(specs), width);
+        height += sectionGap + static_cast<int>(metrics.tileExtent);
+        if (characters > 0 && narrow) {
+            height += narrowStripGap + linesFor(characters, average, width, plainContentLines) * contentLineHeight;
+        }
+    } else if (characters > 0) {
+        height += sectionGap + linesFor(characters, average, width, plainContentLines) * contentLineHeight;
+    }
+    if (!entry.tags.isEmpty()) {
+        const QFontMetrics tagMetrics(tagFont(theme, base));
+        qsizetype tagCharacters = 0;
+        for (const QString& tag : entry.tags) {
+            tagCharacters += tag.size();
+        }
+        const int pillHeight = tagMetrics.height() + 2 * tagInsetV;
+        const qint64 tagPixels = tagCharacters * tagMetrics.averageCharWidth() +
+                                 entry.tags.size() * (2 * tagInsetH + wrapSpacing);
+        const int rows = static_cast<int>(tagPixels / std::max(1, width)) + 1;
+        height += sectionGap + rows * pillHeight + (rows - 1) * wrapSpacing;
+    }
+    const auto voiceNotes = std::count_if(entry.media.cbegin(), entry.media.cend(),
+                                          [](const DiaryMedia& media) { return media.type == MediaType::audio; });
+    if (voiceNotes > 0) {
+        height += pillGap + static_cast<int>(voiceNotes) * (AudioAttachmentTile::estimatedHeight() + audioGap);
+    }
+    return height;
+}
+
+const EntryListPreview::Layout& EntryListPreview::layoutFor(int width) const
+{
+    if (m_layout && m_layout->width == width) {
+        return *m_layout;
+    }
+    auto layout = std::make_unique<Layout>();
+    layout->width = width;
+    const DiaryTheme& theme = appliedDiaryTheme();
+    const QFont base = font();
+
+    // Header: emoji, title over time, trailing view.
+    int left = 0;
+    if (!m_emoji.isEmpty()) {
+        const int emojiWidth = std::max(leadingSize, QFontMetrics(emojiFont(base)).horizontalAdvance(m_emoji));
+        layout->leading = QRect(0, 0, emojiWidth, leadingSize);
+        left = emojiWidth + leadingGap;
+    }
+    int right = width;
+    if (m_trailing) {
+        const QSize size = m_trailing->sizeHint();
+        const int trailingWidth = std::min(size.width(), std::max(0, width - left - trailingGap - 40));
+        layout->trailing = QRect(width - trailingWidth, 0, trailingWidth, size.height());
+        right = layout->trailing.left() - trailingGap;
+    }
+    const DiaryTextStyle title = titleStyle(theme);
+    const QFont titleFont = title.font(base);
+    layout->titleLineHeight = lineHeightOf(title, titleFont);
+    layout->titleLines = wrapLines(displayedTitle(m_entry, locale()), titleFont, std::max(1, right - left), 2);
+    layout->title = QRect(left, 0, std::max(1, right - left),
+                          static_cast<int>(layout->titleLines.size()) * layout->titleLineHeight);
+    const QFont timeFont = timeStyle(theme).font(base);
+    layout->timeText = AppStrings(locale()).formatDateTime(m_entry.createdAt);
+    layout->time = QRect(left, layout->title.bottom() + 1 + titleTimeGap, std::max(1, right - left),
+                         QFontMetrics(timeFont).height());
+    int y = std::max({layout->time.bottom() + 1, layout->leading.bottom() + 1, layout->trailing.bottom() + 1});
+
+    // Media strip and excerpt.
+    const DiaryTextStyle content = contentStyle(theme);
+    const QFont contentFont = content.font(base);
+    layout->contentLineHeight = lineHeightOf(content, contentFont);
+    const QString excerpt = m_entry.content.trimmed();
+    if (!m_specs.isEmpty()) {
+        y += sectionGap;
+        const bool narrow = width < wideThreshold;
+        const MediaStripMetrics metrics = resolveMediaStripMetrics(narrow, static_cast<int>(m_specs.size()), width);
+        const int tile = static_cast<int>(std::round(metrics.tileExtent));
+        layout->strip = QRect(0, y, static_cast<int>(std::round(metrics.stripWidth)), tile);
+        for (qsizetype index = 0; index < m_specs.size(); ++index) {
+            layout->tiles.append(QRect(static_cast<int>(std::round(index * (metrics.tileExtent + metrics.gap))), y,
+                                       tile, tile));
+        }
+        if (excerpt.isEmpty()) {
+            y += tile;
+        } else if (narrow) {
+            const int top = y + tile + narrowStripGap;
+            layout->contentLines = wrapLines(excerpt, contentFont, width, plainContentLines);
+            layout->content =
+                QRect(0, top, width, static_cast<int>(layout->contentLines.size()) * layout->contentLineHeight);
+            y = layout->content.bottom() + 1;
+        } else {
+            layout->stripBeside = true;
+            const int contentLeft = layout->strip.right() + 1 + sectionGap;
+            const int lines = resolveContentMaxLines(content, metrics.tileExtent);
+            layout->contentLines = wrapLines(excerpt, contentFont, std::max(1, width - contentLeft), lines);
+            layout->content = QRect(contentLeft, y, std::max(1, width - contentLeft),
+                                    static_cast<int>(layout->contentLines.size()) * layout->contentLineHeight);
+            y = std::max(y + tile, layout->content.bottom() + 1);
+        }
+    } else if (!excerpt.isEmpty()) {
+        y += sectionGap;
+        layout->contentLines = wrapLines(excerpt, contentFont, width, plainContentLines);
+        layout->content = QRect(0, y, width, static_cast<int>(layout->contentLines.size()) * layout->contentLineHeight);
+        y = layout->content.bottom() + 1;
+    }
+
+    // Tags, the caller's pills, voice notes.
+    if (!m_entry.tags.isEmpty()) {
+        const QFont font = tagFont(theme, base);
+        const int pillHeight = QFontMetrics(font).height() + 2 * tagInsetV;
+        QList<QSize> sizes;
+        for (const QString& tag : m_entry.tags) {
+            sizes.append(QSize(kitTextWidth(font, tag) + 2 * tagInsetH, pillHeight));
+        }
+        layout->tags = wrapBoxes(sizes, width, y + sectionGap, wrapSpacing, &y);
+    }
+    if (!m_metaPills.isEmpty()) {
+        QList<QSize> sizes;
+        for (QWidget* pill : m_metaPills) {
+            sizes.append(pill->sizeHint());
+        }
+        layout->metaPills = wrapBoxes(sizes, width, y + pillGap, wrapSpacing, &y);
+    }
+    if (!m_audio.isEmpty()) {
+        y += pillGap;
+        for (AudioAttachmentTile* tile : m_audio) {
+            const int height = tile->hasHeightForWidth() ? tile->heightForWidth(width) : tile->sizeHint().height();
+            layout->audio.append(QRect(0, y, width, height));
+            y += height + audioGap;
+        }
+    }
+    layout->height = y;
+    m_layout = std::move(layout);
+    return *m_layout;
+}
+
+int EntryListPreview::heightForWidth(int width) const
+{
+    return layoutFor(width).height;
+}
+
+QSize EntryListPreview::sizeHint() const
+{
+    return {wideThreshold, heightForWidth(wideThreshold)};
+}
+
+QStringList EntryListPreview::titleLines() const
+{
+    return layoutFor(width()).titleLines;
+}
+
+QStringList EntryListPreview::contentLines() const
+{
+    return layoutFor(width()).contentLines;
+}
+
+QRect EntryListPreview::stripRect() const
+{
+    return layoutFor(width()).strip;
+}
+
+bool EntryListPreview::stripBesideContent() const
+{
+    return layoutFor(width()).stripBeside;
+}
+
+void EntryListPreview::invalidate()
+{
+    m_layout.reset();
+    updateGeometry();
+    placeChildren();
+    update();
+}
+
+void EntryListPreview::placeChildren()
+{
+    const Layout& layout = layoutFor(width());
+    if (m_trailing) {
+        m_trailing->setGeometry(layout.trailing);
+    }
+    for (qsizetype index = 0; index < m_tiles.size() && index < layout.tiles.size(); ++index) {
+        m_tiles[index]->setGeometry(layout.tiles[index]);
+    }
+    for (qsizetype index = 0; index < m_metaPills.size() && index < layout.metaPills.size(); ++index) {
+        m_metaPills[index]->setGeometry(layout.metaPills[index]);
+    }
+    for (qsizetype index = 0; index < m_audio.size() && index < layout.audio.size(); ++index) {
+        m_audio[index]->setGeometry(layout.audio[index]);
+    }
+}
+
+void EntryListPreview::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeChildren();
+}
+
+void EntryListPreview::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange || isKitThemeChange(event->type())) {
+        invalidate();
+    }
+}
+
+void EntryListPreview::paintEvent(QPaintEvent*)
+{
+    const Layout& layout = layoutFor(width());
+    const DiaryTheme& theme = appliedDiaryTheme();
+    const QFont base = font();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    if (!m_emoji.isEmpty()) {
+        painter.setFont(emojiFont(base));
+        painter.setPen(theme.scheme.onSurface);
+        painter.drawText(layout.leading, Qt::AlignLeft | Qt::AlignVCenter, m_emoji);
+    }
+    const auto drawLines = [&painter](const QStringList& lines, const QRect& box, int lineHeight) {
+        for (qsizetype index = 0; index < lines.size(); ++index) {
+            painter.drawText(QRect(box.left(), box.top() + static_cast<int>(index) * lineHeight, box.width(),
+                                   lineHeight),
+                             Qt::AlignLeft | Qt::AlignVCenter, lines[index]);
+        }
+    };
+    const DiaryTextStyle title = titleStyle(theme);
+    painter.setFont(title.font(base));
+    painter.setPen(title.color);
+    drawLines(layout.titleLines, layout.title, layout.titleLineHeight);
+
+    const DiaryTextStyle time = timeStyle(theme);
+    painter.setFont(time.font(base));
+    painter.setPen(time.color);
+    painter.drawText(layout.time, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(painter.font()).elidedText(layout.timeText, Qt::ElideRight, layout.time.width()));
+
+    if (!layout.contentLines.isEmpty()) {
+        const DiaryTextStyle content = contentStyle(theme);
+        painter.setFont(content.font(base));
+        painter.setPen(content.color);
+        drawLines(layout.contentLines, layout.content, layout.contentLineHeight);
+    }
+
+    if (!layout.tags.isEmpty()) {
+        const KitControlLook look = kitPillLook(theme, false);
+        const QFont font = tagFont(theme, base);
+        painter.setFont(font);
+        const QFontMetrics metrics(font);
+        for (qsizetype index = 0; index < layout.tags.size(); ++index) {
+            const QRectF box = layout.tags[index];
+            drawKitControlBox(painter, box, box.height() / 2, look, Qt::transparent);
+            painter.setPen(look.content);
+            painter.drawText(box.adjusted(tagInsetH, 0, -tagInsetH, 0), Qt::AlignCenter,
+                             metrics.elidedText(m_entry.tags[index], Qt::ElideRight,
+                                                static_cast<int>(box.width()) - 2 * tagInsetH));
+        }
+    }
+}
