@@ -7,6 +7,7 @@
 #include "core/storage/storage_log.h"
 #include "features/diary/data/local/database_log.h"
 #include "features/diary/data/repository_log.h"
+#include "features/diary/presentation/views/media_log.h"
 #include "features/diary/services/diary_ai_log.h"
 #include "features/diary/services/export_log.h"
 #include "features/diary/services/location_log.h"
@@ -43,6 +44,7 @@ private Q_SLOTS:
         QTest::newRow("passcode") << &lcPasscode << QStringLiteral("quenlow.passcode");
         QTest::newRow("keyring") << &lcKeyring << QStringLiteral("quenlow.keyring");
         QTest::newRow("command line") << &lcCli << QStringLiteral("quenlow.cli");
+        QTest::newRow("media") << &lcMedia << QStringLiteral("quenlow.media");
     }
 
     void warnsOnlyByDefault()
