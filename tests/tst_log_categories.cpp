@@ -8,6 +8,7 @@
 #include "features/diary/data/local/database_log.h"
 #include "features/diary/data/repository_log.h"
 #include "features/diary/presentation/views/home_list_log.h"
+#include "features/diary/presentation/views/media_log.h"
 #include "features/diary/services/diary_ai_log.h"
 #include "features/diary/services/export_log.h"
 #include "features/diary/services/location_log.h"
@@ -45,6 +46,7 @@ private Q_SLOTS:
         QTest::newRow("passcode") << &lcPasscode << QStringLiteral("quenlow.passcode");
         QTest::newRow("keyring") << &lcKeyring << QStringLiteral("quenlow.keyring");
         QTest::newRow("command line") << &lcCli << QStringLiteral("quenlow.cli");
+        QTest::newRow("media") << &lcMedia << QStringLiteral("quenlow.media");
     }
 
     void warnsOnlyByDefault()

@@ -1,0 +1,3 @@
+#include "features/diary/presentation/views/media_log.h"
+
+Q_LOGGING_CATEGORY(lcMedia, "quenlow.media", QtWarningMsg)
