@@ -7,6 +7,7 @@
 #include "features/diary/presentation/pages/placeholder_screen.h"
 #include "features/diary/presentation/pages/settings_page.h"
 #include "features/diary/presentation/pages/timeline_page.h"
+#include "features/diary/presentation/pages/trash_page.h"
 
 namespace {
 
@@ -58,10 +59,10 @@ QList<RouteDefinition> appRoutes()
                         [](const RoutePage&, ProviderContainer& container) {
                             return new TimelinePage(container);
                         }},
-        shellPlaceholderRoute(QStringLiteral("/trash"), PageTransition::section, QStringLiteral("trash-page"),
-                              {[](const AppStrings& strings) {
-                                  return strings.trashNav();
-                              }}),
+        RouteDefinition{QStringLiteral("/trash"), PageTransition::section,
+                        [](const RoutePage&, ProviderContainer& container) {
+                            return new TrashPage(container);
+                        }},
         shellPlaceholderRoute(QStringLiteral("/trash/preview"), PageTransition::detail,
                               QStringLiteral("trash-preview-page"), {[](const AppStrings& strings) {
                                   return strings.previewEntry();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -400,9 +401,15 @@ void KitLazyColumn::keyPressEvent(QKeyEvent* event)
     case Qt::Key_End:
         moveCurrent(m_count - 1);
         return;
+    case Qt::Key_Space:
+        // Lists that select (the trash) toggle with Space; the others open, as with Enter.
+        if (m_current >= 0 && isSignalConnected(QMetaMethod::fromSignal(&KitLazyColumn::itemToggled))) {
+            emit itemToggled(m_current);
+            return;
+        }
+        [[fallthrough]];
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space:
         if (m_current >= 0) {
             emit itemActivated(m_current);
             return;

@@ -73,6 +73,8 @@ public:
 signals:
     void itemActivated(int index);
     void itemDeleteRequested(int index);
+    /// Space on the current item, when something listens (otherwise Space activates).
+    void itemToggled(int index);
     void currentIndexChanged(int index);
 
 protected:
