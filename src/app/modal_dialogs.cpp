@@ -1,10 +1,13 @@
 #include "app/modal_dialogs.h"
 
 #include "app/kit/kit_dialog.h"
+#include "features/diary/presentation/localization/home_strings.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLocale>
 #include <QPromise>
+#include <QWidget>
 
 #include <memory>
 
@@ -22,6 +25,13 @@ public:
     }
 
     QFuture<T> future() const { return m_promise->future(); }
+
+    static QFuture<T> given(T value)
+    {
+        DialogAnswer answer;
+        answer.give(std::move(value));
+        return answer.future();
+    }
 
     void give(T value) const
     {
@@ -78,6 +88,18 @@ QFuture<bool> QtModalDialogs::confirm(QWidget* context, const KitConfirmationReq
     return openModalDialog(new KitConfirmationDialog(request, context ? context->window() : nullptr));
 }
 
+QFuture<std::optional<QDate>> QtModalDialogs::pickDay(QWidget*, const QString&, QDate, DatePickerBounds)
+{
+    // The sheets come in the next step; until then the picker answers as if cancelled.
+    return DialogAnswer<std::optional<QDate>>::given(std::nullopt);
+}
+
+QFuture<std::optional<std::pair<QDate, QDate>>> QtModalDialogs::pickRange(QWidget*, const QString&,
+                                                                          std::pair<QDate, QDate>, DatePickerBounds)
+{
+    return DialogAnswer<std::optional<std::pair<QDate, QDate>>>::given(std::nullopt);
+}
+
 QFuture<std::optional<QString>> QtModalDialogs::pickFile(const QString& title, const FileTypeFilter& filter)
 {
     QFileDialog* dialog = openFileDialog(title, QFileDialog::ExistingFile, &filter);
@@ -124,4 +146,28 @@ QFuture<bool> showKitConfirmationDialog(ProviderContainer& container, QWidget* c
                                         const QString& message, const QString& confirmLabel, const QString& cancelLabel)
 {
     return container.read(modalDialogsProvider)->confirm(context, {title, message, confirmLabel, cancelLabel});
+}
+
+namespace {
+
+QLocale localeOf(const QWidget* context)
+{
+    return context ? context->locale() : QLocale();
+}
+
+} // namespace
+
+QFuture<std::optional<QDate>> showKitDayPicker(ProviderContainer& container, QWidget* context, QDate initial,
+                                               DatePickerBounds bounds)
+{
+    return container.read(modalDialogsProvider)
+        ->pickDay(context, HomeStrings(localeOf(context)).pickDate(), initial, bounds);
+}
+
+QFuture<std::optional<std::pair<QDate, QDate>>> showKitRangePicker(ProviderContainer& container, QWidget* context,
+                                                                   std::pair<QDate, QDate> initial,
+                                                                   DatePickerBounds bounds)
+{
+    return container.read(modalDialogsProvider)
+        ->pickRange(context, HomeStrings(localeOf(context)).pickDateRange(), initial, bounds);
 }

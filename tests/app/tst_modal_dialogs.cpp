@@ -171,6 +171,52 @@ private Q_SLOTS:
                                                  QStringLiteral("Empty trash"), QStringLiteral("Cancel")}}));
     }
 
+    void datePickersGoThroughTheDialogServiceTitledInTheLanguage_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("dayTitle");
+        QTest::addColumn<QString>("rangeTitle");
+        QTest::newRow("en") << QLocale(QLocale::English) << QStringLiteral("Choose date")
+                            << QStringLiteral("Choose range");
+        QTest::newRow("zh") << QLocale(QLocale::Chinese, QLocale::China) << QStringLiteral("选择日期")
+                            << QStringLiteral("选择范围");
+    }
+
+    void datePickersGoThroughTheDialogServiceTitledInTheLanguage()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, dayTitle);
+        QFETCH(QString, rangeTitle);
+        TestEnvironment env;
+        auto dialogs = std::make_shared<FakeModalDialogs>();
+        env.container().overrideWithValue<ModalDialogs>(modalDialogsProvider, dialogs);
+        QWidget screen;
+        screen.setLocale(locale);
+        const DatePickerBounds bounds{QDate(2015, 1, 1), QDate(2026, 12, 31)};
+        const std::pair range(QDate(2025, 3, 4), QDate(2025, 3, 10));
+
+        dialogs->answerDay(QDate(2025, 5, 3));
+        dialogs->answerRange(std::pair(QDate(2025, 5, 3), QDate(2025, 5, 5)));
+        QCOMPARE(await(showKitDayPicker(env.container(), &screen, QDate(2025, 3, 10), bounds)),
+                 std::optional(QDate(2025, 5, 3)));
+        QCOMPARE(await(showKitRangePicker(env.container(), &screen, range, bounds)),
+                 std::optional(std::pair(QDate(2025, 5, 3), QDate(2025, 5, 5))));
+        // Nothing left to answer: both cancel.
+        QCOMPARE(await(showKitDayPicker(env.container(), &screen, QDate(2025, 3, 10), bounds)), std::nullopt);
+        QCOMPARE(await(showKitRangePicker(env.container(), &screen, range, bounds)), std::nullopt);
+
+        const QList<FakeModalDialogs::DatePickerCall> calls = dialogs->datePickerCalls();
+        QCOMPARE(calls.size(), 4);
+        QCOMPARE(calls.at(0).kind, FakeModalDialogs::DatePickerCall::Kind::day);
+        QCOMPARE(calls.at(0).title, dayTitle);
+        QCOMPARE(calls.at(0).initial.first, QDate(2025, 3, 10));
+        QCOMPARE(calls.at(0).bounds, bounds);
+        QCOMPARE(calls.at(1).kind, FakeModalDialogs::DatePickerCall::Kind::range);
+        QCOMPARE(calls.at(1).title, rangeTitle);
+        QCOMPARE(calls.at(1).initial, range);
+        QCOMPARE(calls.at(1).bounds, bounds);
+    }
+
 private:
     QTemporaryDir m_folder;
 };

@@ -26,6 +26,20 @@ QFuture<bool> FakeModalDialogs::confirm(QWidget*, const KitConfirmationRequest& 
     return readyFuture(takeAnswer(m_confirmations, false));
 }
 
+QFuture<std::optional<QDate>> FakeModalDialogs::pickDay(QWidget*, const QString& title, QDate initial,
+                                                        DatePickerBounds bounds)
+{
+    m_datePickerCalls.append({DatePickerCall::Kind::day, title, {initial, initial}, bounds});
+    return readyFuture(takeAnswer<std::optional<QDate>>(m_days, std::nullopt));
+}
+
+QFuture<std::optional<std::pair<QDate, QDate>>>
+FakeModalDialogs::pickRange(QWidget*, const QString& title, std::pair<QDate, QDate> initial, DatePickerBounds bounds)
+{
+    m_datePickerCalls.append({DatePickerCall::Kind::range, title, initial, bounds});
+    return readyFuture(takeAnswer<std::optional<std::pair<QDate, QDate>>>(m_ranges, std::nullopt));
+}
+
 QFuture<std::optional<QString>> FakeModalDialogs::pickFile(const QString& title, const FileTypeFilter& filter)
 {
     m_pickerCalls.append({PickerCall::Kind::file, title, filter});

@@ -11,6 +11,8 @@ namespace testing {
 
 /// Dialogs that answer from what the test put in before: each call takes the next answer of
 /// its kind, or cancels when there is none. Every call is recorded with what it asked.
+/// An answered day or range is given back as it was put in, even outside the picker's bounds,
+/// so that a test can see what its screen does with any answer.
 class FakeModalDialogs final : public ModalDialogs {
 public:
     struct PickerCall {
@@ -19,26 +21,46 @@ public:
         FileTypeFilter filter;
     };
 
+    /// What a date picker was opened with.
+    struct DatePickerCall {
+        enum class Kind { day, range } kind;
+        QString title;
+        /// For a day picker, the initial day twice.
+        std::pair<QDate, QDate> initial;
+        DatePickerBounds bounds;
+    };
+
     void answerConfirmation(bool confirmed) { m_confirmations.push_back(confirmed); }
+    void answerDay(std::optional<QDate> day) { m_days.push_back(day); }
+    void answerRange(std::optional<std::pair<QDate, QDate>> range) { m_ranges.push_back(range); }
     void answerFile(std::optional<QString> path) { m_files.push_back(std::move(path)); }
     void answerFiles(QStringList paths) { m_fileLists.push_back(std::move(paths)); }
     void answerFolder(std::optional<QString> path) { m_folders.push_back(std::move(path)); }
 
     QList<KitConfirmationRequest> confirmationRequests() const { return m_confirmationRequests; }
     QList<PickerCall> pickerCalls() const { return m_pickerCalls; }
+    QList<DatePickerCall> datePickerCalls() const { return m_datePickerCalls; }
 
     QFuture<bool> confirm(QWidget* context, const KitConfirmationRequest& request) override;
+    QFuture<std::optional<QDate>> pickDay(QWidget* context, const QString& title, QDate initial,
+                                          DatePickerBounds bounds) override;
+    QFuture<std::optional<std::pair<QDate, QDate>>> pickRange(QWidget* context, const QString& title,
+                                                              std::pair<QDate, QDate> initial,
+                                                              DatePickerBounds bounds) override;
     QFuture<std::optional<QString>> pickFile(const QString& title, const FileTypeFilter& filter) override;
     QFuture<QStringList> pickFiles(const QString& title, const FileTypeFilter& filter) override;
     QFuture<std::optional<QString>> pickFolder(const QString& title) override;
 
 private:
     std::deque<bool> m_confirmations;
+    std::deque<std::optional<QDate>> m_days;
+    std::deque<std::optional<std::pair<QDate, QDate>>> m_ranges;
     std::deque<std::optional<QString>> m_files;
     std::deque<QStringList> m_fileLists;
     std::deque<std::optional<QString>> m_folders;
     QList<KitConfirmationRequest> m_confirmationRequests;
     QList<PickerCall> m_pickerCalls;
+    QList<DatePickerCall> m_datePickerCalls;
 };
 
 } // namespace testing

@@ -41,6 +41,12 @@ QString AppStrings::formatDay(const QDateTime& time) const
     return locale().toString(time, dayPattern());
 }
 
+QString AppStrings::formatCalendarSelectionDate(const QDate& day, const QDate& today) const
+{
+    // The year is left out only where it goes without saying.
+    return locale().toString(day, day.year() == today.year() ? QStringLiteral("MM-dd") : dayPattern());
+}
+
 QString AppStrings::dateRangeLabel(const QDateTime& start, const QDateTime& end) const
 {
     if (sameDay(start, end)) {
@@ -334,4 +340,56 @@ QString AppStrings::migrationTitle() const
 QString AppStrings::cancelAction() const
 {
     return pick(u"Cancel", u"取消");
+}
+
+QString AppStrings::saveAction() const
+{
+    return pick(u"Save", u"保存");
+}
+
+// Date pickers
+
+QString AppStrings::rangeStartLabel() const
+{
+    return pick(u"Start", u"开始日期");
+}
+
+QString AppStrings::rangeEndLabel() const
+{
+    return pick(u"End", u"结束日期");
+}
+
+QString AppStrings::datePickerYear() const
+{
+    return pick(u"Year", u"年");
+}
+
+QString AppStrings::datePickerMonth() const
+{
+    return pick(u"Month", u"月");
+}
+
+QString AppStrings::datePickerDay() const
+{
+    return pick(u"Day", u"日");
+}
+
+QString AppStrings::datePickerYearItem(int year) const
+{
+    const QString number = QString::number(year);
+    return isChinese() ? number % u'年' : number;
+}
+
+QString AppStrings::datePickerMonthItem(int month) const
+{
+    if (isChinese()) {
+        return QString::number(month) % u'月';
+    }
+    return locale().monthName(month, QLocale::ShortFormat);
+}
+
+QString AppStrings::datePickerDayItem(int day) const
+{
+    const QString number = QString::number(day);
+    return isChinese() ? number % u'日' : number;
 }

@@ -2,6 +2,7 @@
 
 #include "app/localization/localized_strings.h"
 
+class QDate;
 class QDateTime;
 
 /// The app-wide texts in English or Simplified Chinese: dates, counts, failures, the navigation
@@ -30,6 +31,9 @@ public:
     QString formatDay(const QDateTime& time) const;
     /// One day when both fall on the same calendar day, else "{start day} - {end day}".
     QString dateRangeLabel(const QDateTime& start, const QDateTime& end) const;
+    /// A chosen calendar day as the date filter and the range picker show it: "MM-dd" when it
+    /// lies in the year of today, "yyyy-MM-dd" otherwise.
+    QString formatCalendarSelectionDate(const QDate& day, const QDate& today) const;
 
     // Counts (decimal, no grouping; English "entry" only for exactly 1)
     QString entryCountLabel(int count) const;
@@ -88,6 +92,20 @@ public:
 
     // Common actions
     QString cancelAction() const;
+    QString saveAction() const;
+
+    // Date pickers: the two ends of a range, and each wheel's name and items
+    QString rangeStartLabel() const;
+    QString rangeEndLabel() const;
+    QString datePickerYear() const;
+    QString datePickerMonth() const;
+    QString datePickerDay() const;
+    /// "2025" / "2025年".
+    QString datePickerYearItem(int year) const;
+    /// The short month name ("May") / "5月".
+    QString datePickerMonthItem(int month) const;
+    /// "3" / "3日".
+    QString datePickerDayItem(int day) const;
 
 private:
     QString failure(QStringView englishPrefix, QStringView chinesePrefix, const QString& errorText) const;

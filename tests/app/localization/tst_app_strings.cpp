@@ -15,6 +15,12 @@ const FixedText<AppStrings> allFixedTexts[] = {
     {"trashNav", &AppStrings::trashNav, u"Trash", u"垃圾桶"},
     {"writeNav", &AppStrings::writeNav, u"Write", u"写日记"},
     {"cancelAction", &AppStrings::cancelAction, u"Cancel", u"取消"},
+    {"saveAction", &AppStrings::saveAction, u"Save", u"保存"},
+    {"rangeStartLabel", &AppStrings::rangeStartLabel, u"Start", u"开始日期"},
+    {"rangeEndLabel", &AppStrings::rangeEndLabel, u"End", u"结束日期"},
+    {"datePickerYear", &AppStrings::datePickerYear, u"Year", u"年"},
+    {"datePickerMonth", &AppStrings::datePickerMonth, u"Month", u"月"},
+    {"datePickerDay", &AppStrings::datePickerDay, u"Day", u"日"},
     {"previewEntry", &AppStrings::previewEntry, u"Preview entry", u"预览日记"},
     {"editEntry", &AppStrings::editEntry, u"Edit entry", u"编辑日记"},
     {"imagePreviewPageTitle", &AppStrings::imagePreviewPageTitle, u"Image preview", u"图片预览"},
@@ -243,6 +249,52 @@ private Q_SLOTS:
             QCOMPARE(strings.locale().toString(time, AppStrings::dateTimePattern()), dateTime);
             QCOMPARE(strings.locale().toString(time, AppStrings::dayPattern()), day);
         }
+    }
+
+    void calendarSelectionDatesShowTheYearOnlyOutsideThisOne_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("this year") << QDate(2025, 5, 3) << QDate(2025, 11, 20) << QStringLiteral("05-03");
+        QTest::newRow("first day of this year") << QDate(2025, 1, 1) << QDate(2025, 12, 31) << QStringLiteral("01-01");
+        QTest::newRow("last year") << QDate(2024, 5, 3) << QDate(2025, 5, 3) << QStringLiteral("2024-05-03");
+        QTest::newRow("last day of last year")
+            << QDate(2024, 12, 31) << QDate(2025, 1, 1) << QStringLiteral("2024-12-31");
+        QTest::newRow("next year") << QDate(2026, 2, 9) << QDate(2025, 5, 3) << QStringLiteral("2026-02-09");
+    }
+
+    void calendarSelectionDatesShowTheYearOnlyOutsideThisOne()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QDate, today);
+        QFETCH(QString, expected);
+        for (bool chinese : {false, true}) {
+            QCOMPARE(stringsIn<AppStrings>(chinese).formatCalendarSelectionDate(day, today), expected);
+        }
+    }
+
+    void datePickerItemsReadInTheirLanguage_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("day");
+        QTest::newRow("en") << false << QStringLiteral("2025") << QStringLiteral("May") << QStringLiteral("3");
+        QTest::newRow("zh") << true << QStringLiteral("2025年") << QStringLiteral("5月") << QStringLiteral("3日");
+    }
+
+    void datePickerItemsReadInTheirLanguage()
+    {
+        QFETCH(bool, chinese);
+        QFETCH(QString, year);
+        QFETCH(QString, month);
+        QFETCH(QString, day);
+        const AppStrings strings = stringsIn<AppStrings>(chinese);
+        QCOMPARE(strings.datePickerYearItem(2025), year);
+        QCOMPARE(strings.datePickerMonthItem(5), month);
+        QCOMPARE(strings.datePickerDayItem(3), day);
+        QCOMPARE(strings.datePickerMonthItem(12), chinese ? QStringLiteral("12月") : QStringLiteral("Dec"));
     }
 
     void rangesOfOneDayReadAsThatDay_data()
