@@ -56,11 +56,6 @@ QString HomeStrings::viewAll() const
     return pick(u"View all", u"查看全部");
 }
 
-QString HomeStrings::formatCalendarSelectionDate(QDate day, QDate today) const
-{
-    return locale().toString(day, day.year() == today.year() ? u"MM-dd" : u"yyyy-MM-dd");
-}
-
 // Titles of a date filter
 
 QString HomeStrings::entriesForDate(const QDateTime& day) const

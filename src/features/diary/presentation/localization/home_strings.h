@@ -2,7 +2,6 @@
 
 #include "app/localization/localized_strings.h"
 
-class QDate;
 class QDateTime;
 
 /// The home screen's texts: the entry list, its calendar filter and the titles of a filtered list.
@@ -19,9 +18,6 @@ public:
     QString pickDate() const;
     QString pickDateRange() const;
     QString viewAll() const;
-
-    /// A day chosen in the calendar filter: "MM-dd" in today's year, "yyyy-MM-dd" otherwise.
-    QString formatCalendarSelectionDate(QDate day, QDate today) const;
 
     // Titles of a date filter
     QString entriesForDate(const QDateTime& day) const;

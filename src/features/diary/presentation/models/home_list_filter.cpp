@@ -1,5 +1,6 @@
 #include "features/diary/presentation/models/home_list_filter.h"
 
+#include "app/localization/app_strings.h"
 #include "features/diary/presentation/localization/home_strings.h"
 
 #include <QDateTime>
@@ -84,13 +85,7 @@ SelectableDateBounds resolveSelectableBounds(const QList<DiaryEntry>& entries, Q
 
 QDate clampDate(QDate day, const SelectableDateBounds& bounds)
 {
-    if (day < bounds.first) {
-        return bounds.first;
-    }
-    if (day > bounds.last) {
-        return bounds.last;
-    }
-    return day;
+    return bounds.clamp(day);
 }
 
 QDate initialPickerDay(const HomeListState& state, std::optional<QDate> latest, QDate today,
@@ -121,16 +116,17 @@ DayRange initialPickerRange(const HomeListState& state, std::optional<QDate> lat
 HomeFilterTexts homeFilterTexts(const HomeListState& state, QDate today, const QLocale& locale)
 {
     const HomeStrings strings(locale);
+    const AppStrings app(locale);
     if (state.mode == CalendarFilterMode::day && state.selectedDay) {
         const QDateTime day = startOf(*state.selectedDay);
-        return {strings.formatCalendarSelectionDate(*state.selectedDay, today), strings.entriesForDate(day),
+        return {app.formatCalendarSelectionDate(*state.selectedDay, today), strings.entriesForDate(day),
                 strings.noEntriesForDate(day)};
     }
     if (state.mode == CalendarFilterMode::range && state.selectedRange) {
         const auto [first, last] = *state.selectedRange;
-        const QString label = first == last ? strings.formatCalendarSelectionDate(first, today)
-                                            : strings.formatCalendarSelectionDate(first, today) % u" - " %
-                                                  strings.formatCalendarSelectionDate(last, today);
+        const QString label = first == last ? app.formatCalendarSelectionDate(first, today)
+                                            : app.formatCalendarSelectionDate(first, today) % u" - " %
+                                                  app.formatCalendarSelectionDate(last, today);
         return {label, strings.entriesForRange(startOf(first), startOf(last)),
                 strings.noEntriesForRange(startOf(first), startOf(last))};
     }

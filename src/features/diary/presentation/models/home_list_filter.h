@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/kit/kit_date_selection.h"
 #include "features/diary/domain/diary_entry.h"
 
 #include <QDate>
@@ -14,12 +15,7 @@ class QLocale;
 enum class CalendarFilterMode { all, day, range };
 
 /// The earliest and latest day the date pickers offer.
-struct SelectableDateBounds {
-    QDate first;
-    QDate last;
-
-    bool operator==(const SelectableDateBounds&) const = default;
-};
+using SelectableDateBounds = DatePickerBounds;
 
 using DayRange = std::pair<QDate, QDate>;
 

@@ -132,7 +132,7 @@ void HomeList::pickDay()
     const SelectableDateBounds bounds = resolveSelectableBounds(m_entries, now);
     const QDate initial = initialPickerDay(m_state, latestEntryDate(m_entries), now, bounds);
     m_picking = true;
-    continueOn(this, showKitDayPicker(m_container, this, initial, {bounds.first, bounds.last}),
+    continueOn(this, showKitDayPicker(m_container, this, initial, bounds),
                [this](QFuture<std::optional<QDate>> picked) {
                    m_picking = false;
                    const std::optional<QDate> day = takeResult(picked);
@@ -151,7 +151,7 @@ void HomeList::pickRange()
     const SelectableDateBounds bounds = resolveSelectableBounds(m_entries, now);
     const DayRange initial = initialPickerRange(m_state, latestEntryDate(m_entries), now, bounds);
     m_picking = true;
-    continueOn(this, showKitRangePicker(m_container, this, initial, {bounds.first, bounds.last}),
+    continueOn(this, showKitRangePicker(m_container, this, initial, bounds),
                [this](QFuture<std::optional<std::pair<QDate, QDate>>> picked) {
                    m_picking = false;
                    const std::optional<std::pair<QDate, QDate>> range = takeResult(picked);

@@ -58,6 +58,25 @@ struct HomeListFixture {
 
     QString countPill() const { return list->sectionHeader()->countPill()->label(); }
 
+    QList<FakeModalDialogs::DatePickerCall> pickerCalls(FakeModalDialogs::DatePickerCall::Kind kind) const
+    {
+        QList<FakeModalDialogs::DatePickerCall> calls;
+        for (const auto& call : dialogs->datePickerCalls()) {
+            if (call.kind == kind) {
+                calls.append(call);
+            }
+        }
+        return calls;
+    }
+    QList<FakeModalDialogs::DatePickerCall> dayCalls() const
+    {
+        return pickerCalls(FakeModalDialogs::DatePickerCall::Kind::day);
+    }
+    QList<FakeModalDialogs::DatePickerCall> rangeCalls() const
+    {
+        return pickerCalls(FakeModalDialogs::DatePickerCall::Kind::range);
+    }
+
     TestEnvironment env;
     DrainStorageOnExit drain{env.container()};
     std::shared_ptr<FakeModalDialogs> dialogs;
@@ -82,9 +101,9 @@ private Q_SLOTS:
         QTest::mouseClick(home.list->filterCard()->pickDay(), Qt::LeftButton);
         QTRY_COMPARE(home.shownTitles(), QStringList{u"Entry 0"_qs});
         // The picker opened on the newest entry's day, within ten years back and next year.
-        QCOMPARE(home.dialogs->dayPickerCalls().size(), 1);
-        const auto call = home.dialogs->dayPickerCalls().first();
-        QCOMPARE(call.initial, QDate(2026, 3, 10));
+        QCOMPARE(home.dayCalls().size(), 1);
+        const auto call = home.dayCalls().first();
+        QCOMPARE(call.initial.first, QDate(2026, 3, 10));
         QCOMPARE(call.bounds.first, QDate(2016, 1, 1));
         QCOMPARE(call.bounds.last, QDate(2027, 12, 31));
         QCOMPARE(call.title, u"Choose date"_qs);
@@ -100,8 +119,8 @@ private Q_SLOTS:
         // Cancelling the next pick changes nothing; it opened on the chosen day.
         home.dialogs->answerDay(std::nullopt);
         home.list->pickDay();
-        QTRY_COMPARE(home.dialogs->dayPickerCalls().size(), 2);
-        QCOMPARE(home.dialogs->dayPickerCalls().last().initial, QDate(2026, 3, 9));
+        QTRY_COMPARE(home.dayCalls().size(), 2);
+        QCOMPARE(home.dayCalls().last().initial.first, QDate(2026, 3, 9));
         QCoreApplication::processEvents();
         QCOMPARE(home.shownTitles(), QStringList{u"Entry 0"_qs});
 
@@ -116,7 +135,7 @@ private Q_SLOTS:
         home.dialogs->answerRange(std::pair{QDate(2026, 5, 3), QDate(2026, 5, 5)});
         QTest::mouseClick(home.list->filterCard()->pickRange(), Qt::LeftButton);
         QTRY_COMPARE(home.shownTitles(), (QStringList{u"Entry 2"_qs, u"Entry 1"_qs}));
-        const auto call = home.dialogs->rangePickerCalls().first();
+        const auto call = home.rangeCalls().first();
         QCOMPARE(call.initial, (std::pair{QDate(2026, 4, 30), QDate(2026, 5, 6)}));
         QCOMPARE(call.title, u"Choose range"_qs);
         QCOMPARE(home.list->filterCard()->selectionLabel()->text(), u"05-03 - 05-05"_qs);
@@ -156,11 +175,11 @@ private Q_SLOTS:
         // With nothing written the pickers open on today and the seven days up to it.
         home.list->pickDay();
         home.list->pickRange();
-        QTRY_COMPARE(home.dialogs->rangePickerCalls().size(), 1);
-        QCOMPARE(home.dialogs->dayPickerCalls().first().initial, QDate(2026, 12, 15));
-        QCOMPARE(home.dialogs->rangePickerCalls().first().initial,
+        QTRY_COMPARE(home.rangeCalls().size(), 1);
+        QCOMPARE(home.dayCalls().first().initial.first, QDate(2026, 12, 15));
+        QCOMPARE(home.rangeCalls().first().initial,
                  (std::pair{QDate(2026, 12, 9), QDate(2026, 12, 15)}));
-        QTRY_VERIFY(home.dialogs->dayPickerCalls().size() == 1);
+        QTRY_VERIFY(home.dayCalls().size() == 1);
         QTest::mouseClick(home.list->emptyState()->actionButton(), Qt::LeftButton);
         QCOMPARE(home.env.container().read(appRouterProvider)->location(), u"/editor"_qs);
     }
