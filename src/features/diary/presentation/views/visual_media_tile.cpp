@@ -412,7 +412,11 @@ void VisualMediaTile::paintVideoOverlay(QPainter& painter, const QRectF& box) co
     }
 
     // The play badge: a dark translucent circle with a play arrow (compact) or a filled play
-    // circle (regular), growing a little while highlighted.
+    // circle (regular), growing a little while highlighted. A video whose file is gone has
+    // nothing to play, and its crossed-out camera would hide under the badge.
+    if (!videoFileExists()) {
+        return;
+    }
     const bool small = compact(m_density);
     const int iconSize = small ? 28 : 58;
     const qreal diameter = iconSize + (small ? 16 : 8);
