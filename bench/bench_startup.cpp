@@ -54,6 +54,14 @@ constexpr int entryCount = 3650;
 constexpr const char* paintedMarker = "first cards painted at ";
 constexpr const char* floorMarker = "floor painted at ";
 
+/// Now on the monotonic clock, which the app's log shares.
+qint64 monotonicMs()
+{
+    QElapsedTimer timer;
+    timer.start();
+    return timer.msecsSinceReference();
+}
+
 void print(const char* name, double value)
 {
     std::printf("%s: %.1f\n", name, value);
@@ -70,7 +78,7 @@ protected:
         if (!m_reported && count() > 0) {
             m_reported = true;
             QTimer::singleShot(0, [] {
-                std::fprintf(stderr, "%s%lld\n", floorMarker, QElapsedTimer::msecsSinceReference());
+                std::fprintf(stderr, "%s%lld\n", floorMarker, monotonicMs());
                 std::fflush(stderr);
             });
         }
@@ -273,7 +281,7 @@ Run measure(const QString& program, const QStringList& arguments, const QProcess
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    const qint64 started = QElapsedTimer::msecsSinceReference();
+    const qint64 started = monotonicMs();
     process.start(program, arguments);
     QByteArray errors;
     Run run;

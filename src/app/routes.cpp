@@ -8,6 +8,7 @@
 #include "features/diary/presentation/pages/settings_page.h"
 #include "features/diary/presentation/pages/timeline_page.h"
 #include "features/diary/presentation/pages/trash_page.h"
+#include "features/diary/presentation/pages/trash_preview_page.h"
 
 namespace {
 
@@ -63,10 +64,13 @@ QList<RouteDefinition> appRoutes()
                         [](const RoutePage&, ProviderContainer& container) {
                             return new TrashPage(container);
                         }},
-        shellPlaceholderRoute(QStringLiteral("/trash/preview"), PageTransition::detail,
-                              QStringLiteral("trash-preview-page"), {[](const AppStrings& strings) {
-                                  return strings.previewEntry();
-                              }}),
+        RouteDefinition{QStringLiteral("/trash/preview"), PageTransition::detail,
+                        [](const RoutePage& page, ProviderContainer& container) {
+                            // The trashed entry comes as the extra object; it may be missing.
+                            const auto* entry = std::any_cast<DiaryEntry>(&page.extra);
+                            return new TrashPreviewPage(container,
+                                                        entry ? std::optional<DiaryEntry>(*entry) : std::nullopt);
+                        }},
         placeholderRoute(QStringLiteral("/video-preview"), PageTransition::detail, QStringLiteral("video-preview-page"),
                          [](const AppStrings& strings) { return strings.videoPreviewPageTitle(); }),
         placeholderRoute(QStringLiteral("/image-preview"), PageTransition::detail, QStringLiteral("image-preview-page"),

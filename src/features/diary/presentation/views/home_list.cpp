@@ -24,6 +24,14 @@
 
 namespace {
 
+/// Now on the monotonic clock, which every process of the machine shares.
+qint64 monotonicMs()
+{
+    QElapsedTimer timer;
+    timer.start();
+    return timer.msecsSinceReference();
+}
+
 /// Cards are a little further apart in wide windows.
 constexpr int wideWindow = 720;
 
@@ -265,7 +273,7 @@ bool HomeList::eventFilter(QObject* watched, QEvent* event)
         watched->removeEventFilter(this);
         // After this paint the window's frame is flushed to the screen; the timer fires then.
         QTimer::singleShot(0, this, [] {
-            qCInfo(lcHomeList, "first cards painted at %lld ms", QElapsedTimer::msecsSinceReference());
+            qCInfo(lcHomeList, "first cards painted at %lld ms", monotonicMs());
         });
     }
     return QWidget::eventFilter(watched, event);
