@@ -372,6 +372,13 @@ void KitPill::setLeading(const QString& leading)
     update();
 }
 
+void KitPill::setLeadingPixelSize(int pixelSize)
+{
+    m_leadingPixelSize = std::max(0, pixelSize);
+    updateGeometry();
+    update();
+}
+
 void KitPill::setOnPressed(std::function<void()> action)
 {
     storeOnPressed(std::move(action));
@@ -410,6 +417,9 @@ KitPressable::Leading KitPill::leading() const
         piece.kind = Leading::Kind::text;
         piece.text = m_leading;
         piece.font = kitEmojiFont(labelFont());
+        if (m_leadingPixelSize > 0) {
+            piece.font.setPixelSize(m_leadingPixelSize);
+        }
     } else if (!iconName().isEmpty()) {
         piece.kind = Leading::Kind::icon;
         piece.size = iconSize;

@@ -177,6 +177,10 @@ public:
     /// Text shown before the label instead of the icon.
     void setLeading(const QString& leading);
     QString leadingText() const { return m_leading; }
+    /// The pixel size of the leading text (a mood's emoji is larger than the label); 0, the
+    /// default, draws it at the label's size.
+    void setLeadingPixelSize(int pixelSize);
+    int leadingPixelSize() const { return m_leadingPixelSize; }
 
     /// The action that makes the pill pressable; an empty function makes it a plain label.
     void setOnPressed(std::function<void()> action);
@@ -194,5 +198,6 @@ protected:
 
 private:
     QString m_leading;
+    int m_leadingPixelSize = 0;
     bool m_selected = false;
 };
