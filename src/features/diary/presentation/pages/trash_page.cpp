@@ -3,7 +3,7 @@
 #include "app/context_tooltip.h"
 #include "app/kit/kit_activity_indicator.h"
 #include "app/kit/kit_pressable.h"
-#include "app/kit/kit_wrap_layout.h"
+#include "app/kit/kit_flow_layout.h"
 #include "app/localization/app_strings.h"
 #include "app/modal_dialogs.h"
 #include "app/router.h"
@@ -87,7 +87,7 @@ TrashPage::TrashPage(ProviderContainer& container, QWidget* parent)
 
     auto* toolbar = new TrashToolbar;
     toolbar->setObjectName(QStringLiteral("trash-toolbar"));
-    auto* row = new KitWrapLayout(toolbar, 12, 12);
+    auto* row = new KitFlowLayout(toolbar, 12, 12);
     row->setContentsMargins(DiaryCard::padding, DiaryCard::padding, DiaryCard::padding, DiaryCard::padding);
     m_title = new QLabel;
     m_title->setObjectName(QStringLiteral("trash-title"));

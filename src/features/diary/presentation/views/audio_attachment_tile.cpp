@@ -141,6 +141,12 @@ private:
     qreal m_share = 0;
 };
 
+int AudioAttachmentTile::estimatedHeight()
+{
+    // The play badge is the tallest thing in the row.
+    return PlayButton::extent;
+}
+
 AudioAttachmentTile::AudioAttachmentTile(ProviderContainer& container, const DiaryMedia& media, QWidget* parent)
     : QWidget(parent)
     , m_media(media)

@@ -28,6 +28,10 @@ public:
     AudioAttachmentTile(ProviderContainer& container, const DiaryMedia& media, QWidget* parent = nullptr);
     ~AudioAttachmentTile() override;
 
+    /// The height of a tile before its player reported a length (no progress bar yet): what a
+    /// long list assumes for a voice note it has not laid out.
+    static int estimatedHeight();
+
     /// The bin button's action; an empty function hides the button.
     void setOnRemove(std::function<void()> action);
 

@@ -1,7 +1,7 @@
 #include "features/diary/presentation/views/entry_readonly_view.h"
 
 #include "app/kit/kit_pressable.h"
-#include "app/kit/kit_wrap_layout.h"
+#include "app/kit/kit_flow_layout.h"
 #include "app/localization/app_strings.h"
 #include "app/router.h"
 #include "app/theme/diary_style_sheet.h"
@@ -51,7 +51,7 @@ EntryReadonlyView::EntryReadonlyView(ProviderContainer& container, const DiaryEn
     layout->addWidget(selectableText(entry.title, DiaryTextRole::headlineMedium, QStringLiteral("entry-readonly-title")));
 
     layout->addSpacing(12);
-    auto* pills = new KitWrapLayout(nullptr, 10, 10);
+    auto* pills = new KitFlowLayout(nullptr, 10, 10);
     auto* mood = new KitPill(records.moodLabel(entry.mood));
     mood->setLeading(entry.mood.emoji);
     mood->setAccessibleName(records.moodLabel(entry.mood));
@@ -68,7 +68,7 @@ EntryReadonlyView::EntryReadonlyView(ProviderContainer& container, const DiaryEn
 
     if (!entry.tags.isEmpty()) {
         layout->addSpacing(12);
-        auto* tags = new KitWrapLayout(nullptr, 8, 8);
+        auto* tags = new KitFlowLayout(nullptr, 8, 8);
         for (const QString& tag : entry.tags) {
             auto* pill = new KitPill(tag);
             pill->setAccessibleName(tag);

@@ -1,7 +1,7 @@
 #include "features/diary/presentation/views/home_list_parts.h"
 
 #include "app/icons/material_icons.h"
-#include "app/kit/kit_wrap_layout.h"
+#include "app/kit/kit_flow_layout.h"
 #include "app/theme/application_theme.h"
 #include "app/theme/diary_theme.h"
 #include "features/diary/presentation/views/diary_card.h"
@@ -130,7 +130,7 @@ CalendarFilterCard::CalendarFilterCard(QWidget* parent)
     m_matched->setObjectName(QStringLiteral("home-filter-matched"));
     layout->addWidget(m_matched);
     layout->addSpacing(18);
-    auto* pills = new KitWrapLayout(nullptr, 10, 10);
+    auto* pills = new KitFlowLayout(nullptr, 10, 10);
     m_viewAll = new FilterActionPill(QString());
     m_viewAll->setObjectName(QStringLiteral("home-filter-all"));
     m_pickDay = new FilterActionPill(QString());
