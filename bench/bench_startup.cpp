@@ -281,6 +281,7 @@ Run measure(const QString& program, const QStringList& arguments, const QProcess
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setReadChannel(QProcess::StandardError);
     const qint64 started = monotonicMs();
     process.start(program, arguments);
     QByteArray errors;
@@ -288,7 +289,7 @@ Run measure(const QString& program, const QStringList& arguments, const QProcess
     QElapsedTimer waiting;
     waiting.start();
     while (run.paintedMs < 0 && waiting.elapsed() < 30000 && process.state() != QProcess::NotRunning) {
-        process.waitForReadyReadStandardError(100);
+        process.waitForReadyRead(100);
         errors += process.readAllStandardError();
         const qsizetype at = errors.indexOf(marker);
         if (at >= 0) {

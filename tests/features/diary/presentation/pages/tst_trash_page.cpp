@@ -7,6 +7,7 @@
 #include "features/diary/application/diary_controller.h"
 #include "features/diary/presentation/pages/trash_page.h"
 #include "features/diary/presentation/pages/trash_preview_page.h"
+#include "features/diary/presentation/views/diary_shell.h"
 #include "features/diary/presentation/views/trash_entry_card.h"
 #include "support/fake_modal_dialogs.h"
 #include "support/test_support.h"

@@ -1,3 +1,4 @@
+#include "app/kit/kit_pressable.h"
 #include "app/theme/application_theme.h"
 #include "app/theme/diary_theme.h"
 #include "features/diary/presentation/views/audio_attachment_tile.h"

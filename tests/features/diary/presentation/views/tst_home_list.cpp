@@ -1,4 +1,5 @@
 #include "app/kit/kit_lazy_column.h"
+#include "app/kit/kit_pressable.h"
 #include "app/router.h"
 #include "core/storage/data_root.h"
 #include "features/diary/application/diary_controller.h"
@@ -208,12 +209,12 @@ private Q_SLOTS:
                  u"You can restore it later from trash: Entry 1"_qs);
         QCoreApplication::processEvents();
         auto trash = home.env.container().read(trashDiaryControllerProvider);
-        QCOMPARE(await(trash->reload()).size(), 0);
+        QCOMPARE(await(trash->future()).size(), 0);
 
         home.dialogs->answerConfirmation(true);
         QTest::keyClick(column, Qt::Key_Delete);
         auto entries = home.env.container().read(diaryControllerProvider);
-        QTRY_VERIFY(entries->state().hasValue() && entries->state().value()->size() == 2);
+        QTRY_VERIFY(entries->state().hasData() && entries->state().value()->size() == 2);
         QTRY_COMPARE(trash->state().value().value_or(DiaryEntryList{}).size(), 1);
         QCOMPARE(trash->state().value()->first().title, u"Entry 1"_qs);
     }
@@ -238,7 +239,7 @@ private Q_SLOTS:
             });
         }
         auto controller = env.container().read(diaryControllerProvider);
-        QTRY_VERIFY(controller->state().hasValue());
+        QTRY_VERIFY(controller->state().hasData());
         QWidget window;
         auto* list = new HomeList(env.container(), &window);
         list->setEntries(*controller->state().value());
