@@ -21,6 +21,8 @@ namespace {
 constexpr int wheelNotch = 120;
 /// Space between a wheel's widest item and its sides.
 constexpr int wheelPadding = 12;
+/// The narrowest a wheel gets, so that short items (days) still give a wheel to grab.
+constexpr int minWheelWidth = 96;
 
 bool isKeyboardFocusReason(Qt::FocusReason reason)
 {
@@ -43,7 +45,7 @@ KitWheelColumn::KitWheelColumn(QWidget* parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::OpenHandCursor);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 }
 
 void KitWheelColumn::setItems(const QStringList& items, int current)
@@ -79,19 +81,24 @@ void KitWheelColumn::setCurrentIndex(int index)
     Q_EMIT currentIndexChanged(index);
 }
 
-QSize KitWheelColumn::sizeHint() const
+int KitWheelColumn::widestItem() const
 {
     const QFont font = itemFont();
     int widest = 0;
     for (const QString& item : m_items) {
         widest = std::max(widest, kitTextWidth(font, item));
     }
-    return {widest + 2 * wheelPadding, KitDateWheelPicker::pickerHeight};
+    return widest;
+}
+
+QSize KitWheelColumn::sizeHint() const
+{
+    return {std::max(minWheelWidth, widestItem() + 2 * wheelPadding), KitDateWheelPicker::pickerHeight};
 }
 
 QSize KitWheelColumn::minimumSizeHint() const
 {
-    return {sizeHint().width(), 3 * itemHeight};
+    return {widestItem() + 2 * wheelPadding, 3 * itemHeight};
 }
 
 QFont KitWheelColumn::itemFont() const
@@ -324,13 +331,16 @@ void KitDateWheelPicker::arrangeWheels()
     m_month->setWheelName(strings.datePickerMonth());
     m_day->setWheelName(strings.datePickerDay());
     auto* row = static_cast<QHBoxLayout*>(layout());
-    const QList<KitWheelColumn*> order = wheelsInOrder();
-    for (KitWheelColumn* wheel : order) {
-        row->removeWidget(wheel);
+    while (QLayoutItem* item = row->takeAt(0)) {
+        delete item; // the wheels stay; only their places go
     }
-    for (KitWheelColumn* wheel : order) {
-        row->addWidget(wheel, 1);
+    // The wheels keep together in the middle of a wide sheet, where the eye reads them as one
+    // date, and share the width of a narrow one.
+    row->addStretch(1);
+    for (KitWheelColumn* wheel : wheelsInOrder()) {
+        row->addWidget(wheel);
     }
+    row->addStretch(1);
     applyTabOrder();
 }
 

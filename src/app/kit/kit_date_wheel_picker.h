@@ -52,6 +52,7 @@ protected:
 
 private:
     QFont itemFont() const;
+    int widestItem() const;
     void updateDescription();
 
     QStringList m_items;

@@ -108,7 +108,7 @@ void verifyNothingClipped(const QWidget* sheet)
         QVERIFY(field->height() >= field->sizeHint().height());
     }
     for (const auto* wheel : sheet->findChildren<KitWheelColumn*>()) {
-        QVERIFY2(wheel->width() >= wheel->sizeHint().width(), qPrintable(wheel->accessibleName()));
+        QVERIFY2(wheel->width() >= wheel->minimumSizeHint().width(), qPrintable(wheel->accessibleName()));
     }
 }
 
@@ -382,6 +382,14 @@ private Q_SLOTS:
         palette.setColor(QPalette::Window, Qt::white);
         shown.window.setPalette(palette);
         shown.window.setAutoFillBackground(true);
+        // Something red behind the lower half, where the sheet comes.
+        QWidget red(&shown.window);
+        QPalette redPalette = red.palette();
+        redPalette.setColor(QPalette::Window, Qt::red);
+        red.setPalette(redPalette);
+        red.setAutoFillBackground(true);
+        red.setGeometry(0, windowSize.height() / 2, windowSize.width(), windowSize.height() / 2);
+        red.show();
         QtModalDialogs dialogs;
         QFuture<std::optional<QDate>> answer =
             dialogs.pickDay(&shown.window, QStringLiteral("Choose date"), QDate(2025, 3, 10), bounds);
@@ -413,8 +421,13 @@ private Q_SLOTS:
         } else {
             QVERIFY(colorsNear(picture.pixelColor(4, 4), composite(Qt::black, Qt::white, 0.18), 2));
         }
-        QVERIFY(!sheet->frostedBackdrop().isNull());
         QVERIFY(QRect(QPoint(), picture.size()).contains(card));
+        // The red behind shows through the card, softened: the frosted picture lies under it,
+        // not the barrier.
+        QVERIFY(!sheet->frostedBackdrop().isNull());
+        const QColor frosted = picture.pixelColor(card.center().x(), card.bottom() - 6);
+        QVERIFY2(frosted.red() > frosted.green() + 12, qPrintable(frosted.name(QColor::HexArgb)));
+        QVERIFY2(frosted.green() > 128, qPrintable(frosted.name(QColor::HexArgb)));
         sheet->reject();
         QTRY_VERIFY(answer.isFinished());
     }
