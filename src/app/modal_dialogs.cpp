@@ -1,6 +1,7 @@
 #include "app/modal_dialogs.h"
 
 #include "app/kit/kit_dialog.h"
+#include "app/kit/kit_picker_sheet.h"
 #include "features/diary/presentation/localization/home_strings.h"
 
 #include <QApplication>
@@ -25,13 +26,6 @@ public:
     }
 
     QFuture<T> future() const { return m_promise->future(); }
-
-    static QFuture<T> given(T value)
-    {
-        DialogAnswer answer;
-        answer.give(std::move(value));
-        return answer.future();
-    }
 
     void give(T value) const
     {
@@ -88,16 +82,34 @@ QFuture<bool> QtModalDialogs::confirm(QWidget* context, const KitConfirmationReq
     return openModalDialog(new KitConfirmationDialog(request, context ? context->window() : nullptr));
 }
 
-QFuture<std::optional<QDate>> QtModalDialogs::pickDay(QWidget*, const QString&, QDate, DatePickerBounds)
+QFuture<std::optional<QDate>> QtModalDialogs::pickDay(QWidget* context, const QString& title, QDate initial,
+                                                      DatePickerBounds bounds)
 {
-    // The sheets come in the next step; until then the picker answers as if cancelled.
-    return DialogAnswer<std::optional<QDate>>::given(std::nullopt);
+    auto* sheet = new KitDayPickerSheet(title, initial, bounds, context ? context->window() : nullptr);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    DialogAnswer<std::optional<QDate>> answer;
+    QObject::connect(sheet, &QDialog::finished, sheet, [answer, sheet](int result) {
+        answer.give(result == QDialog::Accepted ? std::optional(sheet->selectedDay()) : std::nullopt);
+    });
+    answer.fallBackOnDestruction(sheet, std::nullopt);
+    sheet->open();
+    return answer.future();
 }
 
-QFuture<std::optional<std::pair<QDate, QDate>>> QtModalDialogs::pickRange(QWidget*, const QString&,
-                                                                          std::pair<QDate, QDate>, DatePickerBounds)
+QFuture<std::optional<std::pair<QDate, QDate>>> QtModalDialogs::pickRange(QWidget* context, const QString& title,
+                                                                          std::pair<QDate, QDate> initial,
+                                                                          DatePickerBounds bounds)
 {
-    return DialogAnswer<std::optional<std::pair<QDate, QDate>>>::given(std::nullopt);
+    auto* sheet = new KitRangePickerSheet(title, initial, bounds, context ? context->window() : nullptr);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    DialogAnswer<std::optional<std::pair<QDate, QDate>>> answer;
+    QObject::connect(sheet, &QDialog::finished, sheet, [answer, sheet](int result) {
+        const KitDateRangeSelection& range = sheet->selection();
+        answer.give(result == QDialog::Accepted ? std::optional(std::pair(range.first(), range.last())) : std::nullopt);
+    });
+    answer.fallBackOnDestruction(sheet, std::nullopt);
+    sheet->open();
+    return answer.future();
 }
 
 QFuture<std::optional<QString>> QtModalDialogs::pickFile(const QString& title, const FileTypeFilter& filter)

@@ -33,7 +33,13 @@ int widestLine(const QLabel* label)
 } // namespace
 
 KitDialog::KitDialog(QWidget* parent)
+    : KitDialog(parent, Placement())
+{
+}
+
+KitDialog::KitDialog(QWidget* parent, const Placement& placement)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , m_placement(placement)
     , m_parentWindow(parent ? parent->window() : nullptr)
 {
     // Where windows are not composited (X11 without a compositing manager) a transparent window
@@ -43,8 +49,8 @@ KitDialog::KitDialog(QWidget* parent)
     setModal(true);
     m_card = new QWidget(this);
     auto* outer = new QGridLayout(this);
-    outer->setContentsMargins(insetHorizontal, insetVertical, insetHorizontal, insetVertical);
-    outer->addWidget(m_card, 0, 0, Qt::AlignCenter);
+    outer->setContentsMargins(placement.insets);
+    outer->addWidget(m_card, 0, 0, placement.alignment);
     if (m_parentWindow) {
         m_parentWindow->installEventFilter(this);
     }
@@ -53,26 +59,31 @@ KitDialog::KitDialog(QWidget* parent)
 void KitDialog::paintEvent(QPaintEvent*)
 {
     const DiaryTheme& theme = appliedDiaryTheme();
-    const auto& style = theme.components.dialog;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const QColor barrier = colorAt(Qt::black, m_placement.barrierOpacity);
     if (m_composited) {
         // Replaces whatever the style drew: the window itself is the dimmed barrier.
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(rect(), m_parentWindow ? colorAt(Qt::black, barrierOpacity) : QColor(Qt::transparent));
+        painter.fillRect(rect(), m_parentWindow ? barrier : QColor(Qt::transparent));
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     } else if (m_parentWindow) {
         painter.drawPixmap(rect(), m_parentPicture);
-        painter.fillRect(rect(), colorAt(Qt::black, barrierOpacity));
+        painter.fillRect(rect(), barrier);
     } else {
         painter.fillRect(rect(), theme.pageBackground);
     }
+    paintCard(painter, QRectF(m_card->geometry()));
+}
 
+void KitDialog::paintCard(QPainter& painter, const QRectF& card)
+{
+    const auto& style = appliedDiaryTheme().components.dialog;
     const qreal border = style.border.width;
-    const QRectF card = QRectF(m_card->geometry()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     painter.setPen(border > 0 ? QPen(style.border.color, border) : QPen(Qt::NoPen));
     painter.setBrush(style.background);
-    painter.drawRoundedRect(card, style.radius, style.radius);
+    painter.drawRoundedRect(card.adjusted(border / 2, border / 2, -border / 2, -border / 2), style.radius,
+                            style.radius);
 }
 
 void KitDialog::changeEvent(QEvent* event)
@@ -120,9 +131,9 @@ void KitDialog::coverParentWindow()
 
 void KitDialog::updateCardWidth()
 {
-    int maxWidth = maxCardWidth;
+    int maxWidth = m_placement.maxCardWidth;
     if (m_parentWindow) {
-        maxWidth = std::min(maxWidth, width() - 2 * insetHorizontal);
+        maxWidth = std::min(maxWidth, width() - m_placement.insets.left() - m_placement.insets.right());
     }
     const int cardWidth = std::clamp(preferredCardWidth(), std::min(minCardWidth, maxWidth), maxWidth);
     m_card->setFixedWidth(std::max(0, cardWidth));

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QDialog>
+#include <QMargins>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
 
 class KitActionButton;
 class QLabel;
+class QPainter;
+class QRectF;
 
 /// The texts of a confirmation, all in the interface language of the caller.
 struct KitConfirmationRequest {
@@ -38,7 +41,24 @@ public:
     QWidget* card() const { return m_card; }
 
 protected:
+    /// Where the card lies over the window and how much the barrier dims it.
+    struct Placement {
+        qreal barrierOpacity = KitDialog::barrierOpacity;
+        Qt::Alignment alignment = Qt::AlignCenter;
+        /// Space kept free between the card and the window's edges.
+        QMargins insets{insetHorizontal, insetVertical, insetHorizontal, insetVertical};
+        int maxCardWidth = KitDialog::maxCardWidth;
+    };
+
+    /// A dialog with the card in the middle of the window.
     explicit KitDialog(QWidget* parent);
+    KitDialog(QWidget* parent, const Placement& placement);
+
+    /// The window the dialog covers; null without one.
+    QWidget* parentWindow() const { return m_parentWindow; }
+    /// Paints the card's ground (its border included) over the barrier; card is the card's
+    /// place in the dialog. By default in the theme's dialog colours.
+    virtual void paintCard(QPainter& painter, const QRectF& card);
 
     /// The card's width for its content, padding included; it is kept within the bounds above
     /// and within the window.
@@ -55,6 +75,7 @@ protected:
 private:
     void updateCardWidth();
 
+    Placement m_placement;
     QPointer<QWidget> m_parentWindow;
     QWidget* m_card = nullptr;
     /// Whether the window system blends this window over the one it covers.
