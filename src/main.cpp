@@ -45,9 +45,9 @@ int main(int argc, char* argv[])
     } catch (...) {
         // Without a Documents folder there is nothing to recover; the app reports that later.
     }
-    std::unique_ptr<DataRootLock> lock;
+    std::shared_ptr<DataRootLock> lock;
     if (!root.isEmpty()) {
-        lock = std::make_unique<DataRootLock>(root);
+        lock = std::make_shared<DataRootLock>(root);
         if (lock->tryLock() == DataRootLock::Result::heldElsewhere) {
             startupFailure = QStringLiteral("quenlow is already running. Switch to its window, or close it (and "
                                             "any quenlow command that is running) before starting quenlow again.");
@@ -68,6 +68,10 @@ int main(int argc, char* argv[])
         StartupFailureWindow window(container, *startupFailure);
         window.show();
         return QApplication::exec();
+    }
+    if (lock) {
+        // Handed over, so that the migration import replaces the data root under this lock.
+        container.overrideWithValue(dataRootLockProvider, lock);
     }
     // The video player's back end (QtMultimedia over GStreamer) initialises itself on first
     // use within the process; nothing has to be prepared before the first screen.

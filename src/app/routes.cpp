@@ -4,6 +4,7 @@
 #include "features/diary/domain/diary_entry.h"
 #include "features/diary/presentation/pages/camera_capture_page.h"
 #include "features/diary/presentation/pages/home_page.h"
+#include "features/diary/presentation/pages/migration_page.h"
 #include "features/diary/presentation/pages/placeholder_screen.h"
 #include "features/diary/presentation/pages/settings_page.h"
 #include "features/diary/presentation/pages/timeline_page.h"
@@ -46,8 +47,10 @@ QList<RouteDefinition> appRoutes()
                                              false, QMargins(12, 8, 12, 8), QMargins(14, 14, 14, 14)};
                             return new PlaceholderScreen(container, QStringLiteral("editor-page"), frame);
                         }},
-        shellPlaceholderRoute(QStringLiteral("/migration"), PageTransition::detail, QStringLiteral("migration-page"),
-                              {[](const AppStrings& strings) { return strings.migrationTitle(); }, true}),
+        RouteDefinition{QStringLiteral("/migration"), PageTransition::detail,
+                        [](const RoutePage&, ProviderContainer& container) {
+                            return new MigrationPage(container);
+                        }},
         RouteDefinition{QStringLiteral("/settings"), PageTransition::section,
                         [](const RoutePage&, ProviderContainer& container) {
                             return new SettingsPage(container);

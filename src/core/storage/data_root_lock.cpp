@@ -1,5 +1,8 @@
 #include "core/storage/data_root_lock.h"
 
+#include "core/platform/documents_folder.h"
+#include "core/storage/data_root.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,6 +50,10 @@ bool removeAbandoned(const QString& path)
 }
 
 } // namespace
+
+const Provider<DataRootLock> dataRootLockProvider("dataRootLockProvider", [](ProviderContainer& container) {
+    return std::make_shared<DataRootLock>(dataRoot::rootPath(*container.read(documentsFolderProvider)));
+});
 
 DataRootLock::DataRootLock(const QString& dataRootPath)
     : m_lock(std::make_unique<QLockFile>(lockFilePath(dataRootPath)))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/state/provider_container.h"
+
 #include <QString>
 
 #include <memory>
@@ -35,3 +37,9 @@ public:
 private:
     std::unique_ptr<QLockFile> m_lock;
 };
+
+/// The lock of this run's data root. The window takes it at start-up and hands it over here
+/// (main overrides this provider with the lock it holds), so that whoever replaces the data root
+/// in the running app (the migration import) works under the same lock and never takes a second
+/// one. Without an override it is a lock on the data root of the Documents folder, not yet taken.
+extern const Provider<DataRootLock> dataRootLockProvider;

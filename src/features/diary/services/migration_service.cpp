@@ -334,6 +334,11 @@ QString DiaryMigrationService::appDataRootPath() const
     return dataRoot::rootPath(*m_documents);
 }
 
+MigrationCancelledException::MigrationCancelledException()
+    : AppException(QStringLiteral("The export was cancelled."))
+{
+}
+
 MigrationExportResult DiaryMigrationService::exportPackage(const QList<DiaryEntry>& activeEntries,
                                                            const QString& targetFolder,
                                                            const QList<DiaryMood>& moodLibrary,
@@ -347,111 +352,118 @@ MigrationExportResult DiaryMigrationService::exportPackage(const QList<DiaryEntr
     const QString packageName =
         QStringLiteral("diary_migration_") + m_clock->now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     const QString packagePath = exportNames::createUniqueDirectory(targetFolder, packageName);
-    const QDir package(packagePath);
+    // Everything after this point works inside the new folder: a failure or a cancellation takes
+    // the half-written package away again.
+    try {
+        const QDir package(packagePath);
 
-    QList<DiaryEntry> entries = activeEntries;
-    entries.append(trashedEntries);
+        QList<DiaryEntry> entries = activeEntries;
+        entries.append(trashedEntries);
 
-    MigrationProgress state;
-    for (const DiaryEntry& entry : std::as_const(entries)) {
-        for (const DiaryMedia& media : entry.media) {
-            const QFileInfo info(media.path);
-            if (info.isFile()) {
-                ++state.filesTotal;
-                state.bytesTotal += info.size();
-            }
-        }
-    }
-    const auto report = [&] {
-        if (progress) {
-            progress(state);
-        }
-    };
-    qCDebug(lcMigration).noquote() << QStringLiteral("Exporting %1 entries with %2 media files (%3 bytes) to %4")
-                                          .arg(entries.size())
-                                          .arg(state.filesTotal)
-                                          .arg(state.bytesTotal)
-                                          .arg(packagePath);
-    report();
-
-    QSet<QString> usedPaths;
-    QSet<QString> createdFolders;
-    Json entryArray = Json::array();
-    for (const DiaryEntry& entry : std::as_const(entries)) {
-        const QString status = entry.trashedAt ? QStringLiteral("trash") : QStringLiteral("active");
-        QList<QPair<DiaryMedia, QString>> copied;
-        for (const DiaryMedia& media : entry.media) {
-            const QFileInfo info(media.path);
-            if (!info.isFile()) {
-                continue;
-            }
-            const QString folder = QStringLiteral("media/") + status + u'/' + mediaFolderName(media.type);
-            const QString name = exportNames::uniqueFileName(info.fileName(), usedPaths, folder);
-            const QString relativePath = folder + u'/' + name;
-            if (!createdFolders.contains(folder)) {
-                if (!QDir().mkpath(package.filePath(folder))) {
-                    throw AppException(
-                        QStringLiteral("Cannot create directory, path = '%1'").arg(package.filePath(folder)));
+        MigrationProgress state;
+        for (const DiaryEntry& entry : std::as_const(entries)) {
+            for (const DiaryMedia& media : entry.media) {
+                const QFileInfo info(media.path);
+                if (info.isFile()) {
+                    ++state.filesTotal;
+                    state.bytesTotal += info.size();
                 }
-                createdFolders.insert(folder);
             }
-            const qint64 before = state.bytesDone;
-            try {
-                copyFileContents(media.path, package.filePath(relativePath), [&](qint64 copied) {
-                    state.bytesDone = before + copied;
-                    report();
-                });
-            } catch (const AppException& error) {
-                qCWarning(lcMigration).noquote() << "Export failed copying a media file:" << error.message();
-                throw;
-            }
-            usedPaths.insert(relativePath);
-            ++state.filesDone;
-            report();
-
-            copied.append({media, relativePath});
         }
-        entryArray.push_back(migrationEntryJson(entry, copied, "relative_path"));
-    }
+        const auto report = [&] {
+            if (progress) {
+                progress(state);
+            }
+        };
+        qCDebug(lcMigration).noquote() << QStringLiteral("Exporting %1 entries with %2 media files (%3 bytes) to %4")
+                                              .arg(entries.size())
+                                              .arg(state.filesTotal)
+                                              .arg(state.bytesTotal)
+                                              .arg(packagePath);
+        report();
 
-    state.stage = MigrationProgress::Stage::writingData;
-    qCDebug(lcMigration) << "Copied" << state.filesDone << "media files; writing the manifest";
-    report();
-    Json tags = Json::array();
-    for (const QString& tag : tagLibrary) {
-        tags.push_back(json::fromString(tag));
-    }
-    Json moods = Json::array();
-    for (const DiaryMood& mood : moodLibrary) {
-        Json object = Json::object();
-        object["id"] = json::fromString(mood.id);
-        object["label"] = json::fromString(mood.label);
-        object["emoji"] = json::fromString(mood.emoji);
-        object["sort_order"] = mood.sortOrder;
-        object["is_default"] = mood.isDefault;
-        moods.push_back(std::move(object));
-    }
-    Json manifest = Json::object();
-    manifest["app"] = "quenlow";
-    manifest["format_version"] = 1;
-    manifest["exported_at"] = json::fromString(isoLocalTime(m_clock->now()));
-    manifest["entry_count"] = entries.size();
-    manifest["media_count"] = state.filesDone;
-    manifest["tag_library"] = std::move(tags);
-    manifest["mood_library"] = std::move(moods);
-    manifest["entries"] = std::move(entryArray);
+        QSet<QString> usedPaths;
+        QSet<QString> createdFolders;
+        Json entryArray = Json::array();
+        for (const DiaryEntry& entry : std::as_const(entries)) {
+            const QString status = entry.trashedAt ? QStringLiteral("trash") : QStringLiteral("active");
+            QList<QPair<DiaryMedia, QString>> copied;
+            for (const DiaryMedia& media : entry.media) {
+                const QFileInfo info(media.path);
+                if (!info.isFile()) {
+                    continue;
+                }
+                const QString folder = QStringLiteral("media/") + status + u'/' + mediaFolderName(media.type);
+                const QString name = exportNames::uniqueFileName(info.fileName(), usedPaths, folder);
+                const QString relativePath = folder + u'/' + name;
+                if (!createdFolders.contains(folder)) {
+                    if (!QDir().mkpath(package.filePath(folder))) {
+                        throw AppException(
+                            QStringLiteral("Cannot create directory, path = '%1'").arg(package.filePath(folder)));
+                    }
+                    createdFolders.insert(folder);
+                }
+                const qint64 before = state.bytesDone;
+                try {
+                    copyFileContents(media.path, package.filePath(relativePath), [&](qint64 copied) {
+                        state.bytesDone = before + copied;
+                        report();
+                    });
+                } catch (const AppException& error) {
+                    qCWarning(lcMigration).noquote() << "Export failed copying a media file:" << error.message();
+                    throw;
+                }
+                usedPaths.insert(relativePath);
+                ++state.filesDone;
+                report();
 
-    QSaveFile file(package.filePath(QStringLiteral("manifest.json")));
-    const QByteArray bytes = json::dumpPretty(manifest);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCWarning(lcMigration).noquote() << "Export failed writing" << file.fileName() << "-" << file.errorString();
-        throw AppException(
-            QStringLiteral("Cannot write file, path = '%1' (%2)").arg(file.fileName(), file.errorString()));
+                copied.append({media, relativePath});
+            }
+            entryArray.push_back(migrationEntryJson(entry, copied, "relative_path"));
+        }
+
+        state.stage = MigrationProgress::Stage::writingData;
+        qCDebug(lcMigration) << "Copied" << state.filesDone << "media files; writing the manifest";
+        report();
+        Json tags = Json::array();
+        for (const QString& tag : tagLibrary) {
+            tags.push_back(json::fromString(tag));
+        }
+        Json moods = Json::array();
+        for (const DiaryMood& mood : moodLibrary) {
+            Json object = Json::object();
+            object["id"] = json::fromString(mood.id);
+            object["label"] = json::fromString(mood.label);
+            object["emoji"] = json::fromString(mood.emoji);
+            object["sort_order"] = mood.sortOrder;
+            object["is_default"] = mood.isDefault;
+            moods.push_back(std::move(object));
+        }
+        Json manifest = Json::object();
+        manifest["app"] = "quenlow";
+        manifest["format_version"] = 1;
+        manifest["exported_at"] = json::fromString(isoLocalTime(m_clock->now()));
+        manifest["entry_count"] = entries.size();
+        manifest["media_count"] = state.filesDone;
+        manifest["tag_library"] = std::move(tags);
+        manifest["mood_library"] = std::move(moods);
+        manifest["entries"] = std::move(entryArray);
+
+        QSaveFile file(package.filePath(QStringLiteral("manifest.json")));
+        const QByteArray bytes = json::dumpPretty(manifest);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+            qCWarning(lcMigration).noquote() << "Export failed writing" << file.fileName() << "-" << file.errorString();
+            throw AppException(
+                QStringLiteral("Cannot write file, path = '%1' (%2)").arg(file.fileName(), file.errorString()));
+        }
+        state.stage = MigrationProgress::Stage::finished;
+        qCDebug(lcMigration).noquote() << "Exported" << entries.size() << "entries to" << packagePath;
+        report();
+        return MigrationExportResult{packagePath, int(entries.size())};
+    } catch (...) {
+        QDir(packagePath).removeRecursively();
+        throw;
     }
-    state.stage = MigrationProgress::Stage::finished;
-    qCDebug(lcMigration).noquote() << "Exported" << entries.size() << "entries to" << packagePath;
-    report();
-    return MigrationExportResult{packagePath, int(entries.size())};
 }
 
 MigrationManifest DiaryMigrationService::readManifest(const QString& packageFolder)

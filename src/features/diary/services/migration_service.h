@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/app_exception.h"
 #include "core/json/json_fwd.h"
 #include "core/state/provider_container.h"
 #include "features/diary/domain/diary_entry.h"
@@ -14,6 +15,16 @@ class Clock;
 class DiaryDatabase;
 class DocumentsFolder;
 class LocalStorageService;
+
+/// Raised out of an export whose progress callback asked it to stop; the export removes the
+/// package it had started before the failure reaches the caller.
+class MigrationCancelledException final : public AppException {
+public:
+    MigrationCancelledException();
+
+    void raise() const override { throw *this; }
+    MigrationCancelledException* clone() const override { return new MigrationCancelledException(*this); }
+};
 
 struct MigrationExportResult {
     QString packagePath;
@@ -72,6 +83,8 @@ public:
     /// The data root that an import replaces.
     QString appDataRootPath() const;
 
+    /// A failure (or a progress callback that throws MigrationCancelledException to stop it)
+    /// removes the package folder it had created, so no half package is left behind.
     MigrationExportResult exportPackage(const QList<DiaryEntry>& activeEntries, const QString& targetFolder,
                                         const QList<DiaryMood>& moodLibrary, const QStringList& tagLibrary,
                                         const QList<DiaryEntry>& trashedEntries,

@@ -1,5 +1,38 @@
 #include "features/diary/presentation/localization/migration_strings.h"
 
+QString MigrationStrings::cancelExport() const
+{
+    return pick(u"Cancel export", u"取消导出");
+}
+
+QString MigrationStrings::exportCancelled() const
+{
+    return pick(u"Export cancelled. No package was left behind.", u"已取消导出，未留下不完整的迁移包。");
+}
+
+QString MigrationStrings::migrationProgress(qint64 filesDone, qint64 filesTotal, qint64 bytesDone,
+                                            qint64 bytesTotal) const
+{
+    const auto megabytes = [](qint64 bytes) {
+        return QString::number(double(bytes) / 1e6, 'f', 1);
+    };
+    if (isChinese()) {
+        return QStringLiteral("%1/%2 个文件 · %3/%4 MB")
+            .arg(filesDone)
+            .arg(filesTotal)
+            .arg(megabytes(bytesDone), megabytes(bytesTotal));
+    }
+    return QStringLiteral("%1 of %2 files · %3 of %4 MB")
+        .arg(filesDone)
+        .arg(filesTotal)
+        .arg(megabytes(bytesDone), megabytes(bytesTotal));
+}
+
+QString MigrationStrings::migrationWritingData() const
+{
+    return pick(u"Writing the diary data...", u"正在写入日记数据...");
+}
+
 QString MigrationStrings::confirmImportMigration() const
 {
     return pick(u"Import now", u"开始导入");

@@ -153,6 +153,11 @@ QString SettingsStrings::buildWindowIconHint() const
                 u"--build build/windows --config Release` 后生效。");
 }
 
+QString SettingsStrings::buildWindowIconLabel() const
+{
+    return pick(u"Windows outer icon", u"Windows 外层图标");
+}
+
 QString SettingsStrings::buildWindowIconReset() const
 {
     return pick(u"The Windows build default icon has been restored.", u"Windows 构建默认图标已恢复。");

@@ -41,6 +41,7 @@ public:
     QString appNameUpdated() const;
     QString buildWindowIconApplied() const;
     QString buildWindowIconHint() const;
+    QString buildWindowIconLabel() const;
     QString buildWindowIconReset() const;
     QString currentDataLocation() const;
     QString customMoodBadge() const;

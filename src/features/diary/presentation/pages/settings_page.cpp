@@ -1,10 +1,14 @@
 #include "features/diary/presentation/pages/settings_page.h"
 
+#include "app/app_icon_controller.h"
 #include "app/icons/material_icons.h"
 #include "app/kit/kit_activity_indicator.h"
 #include "app/kit/kit_pressable.h"
+#include "app/localization/app_language_storage.h"
 #include "app/localization/app_strings.h"
 #include "app/modal_dialogs.h"
+#include "app/router.h"
+#include "app/theme/app_theme_controller.h"
 #include "app/theme/application_theme.h"
 #include "app/theme/diary_style.h"
 #include "app/theme/diary_theme.h"
@@ -12,10 +16,15 @@
 #include "core/state/future_utils.h"
 #include "features/diary/presentation/localization/passcode_strings.h"
 #include "features/diary/presentation/localization/settings_strings.h"
+#include "features/diary/presentation/views/app_identity_settings.h"
 #include "features/diary/presentation/views/diary_ai_settings_form.h"
 #include "features/diary/presentation/views/diary_shell.h"
+#include "features/diary/presentation/views/mood_library_settings.h"
 #include "features/diary/presentation/views/passcode_dialog.h"
+#include "features/diary/presentation/views/settings_toggle_tile.h"
+#include "features/diary/presentation/views/wrap_panel.h"
 #include "features/diary/services/diary_ai_settings.h"
+#include "features/diary/services/diary_list_settings.h"
 #include "features/diary/services/password_settings.h"
 
 #include <QEvent>
@@ -334,6 +343,8 @@ bool SettingsSectionCard::eventFilter(QObject* watched, QEvent* event)
 SettingsPage::SettingsPage(ProviderContainer& container, QWidget* parent)
     : QWidget(parent)
     , m_container(container)
+    , m_theme(container.read(appThemeControllerProvider))
+    , m_language(container.read(appLanguageProvider))
     , m_diaryAiConfig(container.read(diaryAiConfigControllerProvider))
     , m_diaryAiVisibility(container.read(diaryAiVisibilityControllerProvider))
     , m_passcodeSettings(container.read(passwordSettingsControllerProvider))
@@ -365,28 +376,286 @@ SettingsPage::SettingsPage(ProviderContainer& container, QWidget* parent)
     column->setSpacing(sectionSpacing);
     scroll->setWidget(viewport);
 
+    buildThemeSection();
+    buildLanguageSection();
+    buildDiaryListSection();
     buildPasscodeSection();
-    column->addWidget(m_passcodeCard);
-    m_diaryAiCard =
-        new SettingsSectionCard(QStringLiteral("diary-ai"), QStringLiteral("auto_awesome"), true, m_content);
-    m_diaryAiForm = new DiaryAiSettingsForm(container, m_diaryAiCard);
-    m_diaryAiCard->contentLayout()->addWidget(m_diaryAiForm);
-    column->addWidget(m_diaryAiCard);
+    m_appIdentityCard =
+        new SettingsSectionCard(QStringLiteral("app-identity"), QStringLiteral("badge"), true, m_content);
+    m_appIdentity = new AppIdentitySettings(container, m_appIdentityCard);
+    m_appIdentityCard->contentLayout()->addWidget(m_appIdentity);
+    connect(m_appIdentity, &AppIdentitySettings::displayNameChanged, this,
+            [this] { m_appIdentityCard->setSummary(m_appIdentity->displayName()); });
+    buildDiaryAiSection();
+    buildMoodSection();
+    buildMigrationSection();
+    for (SettingsSectionCard* card : sections()) {
+        column->addWidget(card);
+    }
     column->addStretch(1);
     m_shell->setChild(scroll);
 
+    connect(m_theme.get(), &AsyncStateHolderBase::changed, this, &SettingsPage::updateThemePills);
+    connect(m_language.get(), &AsyncStateHolderBase::changed, this, &SettingsPage::updateLanguagePills);
     connect(m_passcodeSettings.get(), &AsyncStateHolderBase::changed, this, &SettingsPage::updatePasscodeSection);
     connect(m_diaryAiConfig.get(), &AsyncStateHolderBase::changed, this, &SettingsPage::updateDiaryAiSummary);
     connect(m_diaryAiVisibility.get(), &AsyncStateHolderBase::changed, this, &SettingsPage::updateDiaryAiSummary);
     updateTexts();
+    updateThemePills();
+    updateLanguagePills();
     updatePasscodeSection();
+}
+
+QList<SettingsSectionCard*> SettingsPage::sections() const
+{
+    return {m_themeCard,       m_languageCard, m_diaryListCard, m_passcodeCard,
+            m_appIdentityCard, m_diaryAiCard,  m_moodCard,      m_migrationCard};
+}
+
+namespace {
+
+/// The icon of a theme preset's pill.
+QString themeIconName(DiaryThemePreset preset)
+{
+    switch (preset) {
+    case DiaryThemePreset::daylight:
+        return QStringLiteral("light_mode");
+    case DiaryThemePreset::girlPink:
+        return QStringLiteral("favorite_border");
+    case DiaryThemePreset::barbieShockPink:
+        return QStringLiteral("auto_awesome");
+    case DiaryThemePreset::kidPink:
+        return QStringLiteral("toys");
+    case DiaryThemePreset::happyBoy:
+        return QStringLiteral("sports_basketball");
+    case DiaryThemePreset::night:
+        return QStringLiteral("dark_mode");
+    case DiaryThemePreset::cyberpunk:
+        return QStringLiteral("bolt");
+    case DiaryThemePreset::hacker:
+        return QStringLiteral("memory");
+    case DiaryThemePreset::spaceLines:
+        return QStringLiteral("rocket_launch");
+    }
+    return QStringLiteral("palette");
+}
+
+QString languageId(AppLanguage language)
+{
+    switch (language) {
+    case AppLanguage::english:
+        return QStringLiteral("english");
+    case AppLanguage::chinese:
+        return QStringLiteral("chinese");
+    case AppLanguage::system:
+        break;
+    }
+    return QStringLiteral("system");
+}
+
+} // namespace
+
+void SettingsPage::buildThemeSection()
+{
+    m_themeCard = new SettingsSectionCard(QStringLiteral("theme"), QStringLiteral("palette"), false, m_content);
+    auto* pills = new WrapPanel(m_themeCard, 10);
+    pills->setObjectName(QStringLiteral("settings-theme-pills"));
+    const QList<DiaryThemePreset>& presets = allThemePresets();
+    for (qsizetype i = 0; i < presets.size(); ++i) {
+        auto* pill = new KitPill(QString(), pills);
+        pill->setObjectName(QStringLiteral("settings-theme-") + themePresetId(presets[i]));
+        pill->setIconName(themeIconName(presets[i]));
+        const int index = int(i);
+        pill->setOnPressed([this, index] { changeTheme(index); });
+        pills->addItem(pill);
+        m_themePills.append(pill);
+    }
+    m_themeCard->contentLayout()->addWidget(pills);
+}
+
+void SettingsPage::updateThemePills()
+{
+    const DiaryThemePreset current = resolveThemePreset(m_theme->state());
+    const QList<DiaryThemePreset>& presets = allThemePresets();
+    for (qsizetype i = 0; i < m_themePills.size(); ++i) {
+        m_themePills[i]->setSelected(presets[i] == current);
+        m_themePills[i]->setEnabled(!m_changingTheme);
+    }
+}
+
+void SettingsPage::changeTheme(int index)
+{
+    if (m_changingTheme) {
+        return;
+    }
+    m_changingTheme = true;
+    updateThemePills();
+    continueOn(this, m_theme->setTheme(allThemePresets().at(index)), [this](QFuture<void> done) {
+        m_changingTheme = false;
+        updateThemePills();
+        try {
+            takeResult(done);
+        } catch (const AppException& error) {
+            showAppSnackBar(this, AppStrings(locale()).themeUpdateFailed(error.toString()), AppSnackBarTone::error);
+            return;
+        }
+        showAppSnackBar(this, SettingsStrings(locale()).themeUpdated(), AppSnackBarTone::success);
+    });
+}
+
+void SettingsPage::buildLanguageSection()
+{
+    m_languageCard = new SettingsSectionCard(QStringLiteral("language"), QStringLiteral("language"), false, m_content);
+    auto* pills = new WrapPanel(m_languageCard, 10);
+    pills->setObjectName(QStringLiteral("settings-language-pills"));
+    const QList<AppLanguage>& languages = allAppLanguages();
+    for (qsizetype i = 0; i < languages.size(); ++i) {
+        auto* pill = new KitPill(QString(), pills);
+        pill->setObjectName(QStringLiteral("settings-language-") + languageId(languages[i]));
+        const int index = int(i);
+        pill->setOnPressed([this, index] { changeLanguage(index); });
+        pills->addItem(pill);
+        m_languagePills.append(pill);
+    }
+    m_languageCard->contentLayout()->addWidget(pills);
+}
+
+void SettingsPage::updateLanguagePills()
+{
+    const AppLanguage current = resolveAppLanguage(m_language->state());
+    const QList<AppLanguage>& languages = allAppLanguages();
+    const SettingsStrings strings(locale());
+    for (qsizetype i = 0; i < m_languagePills.size(); ++i) {
+        m_languagePills[i]->setLabel(strings.titleForLanguage(languages[i]));
+        m_languagePills[i]->setSelected(languages[i] == current);
+        m_languagePills[i]->setEnabled(!m_changingLanguage);
+    }
+}
+
+void SettingsPage::changeLanguage(int index)
+{
+    if (m_changingLanguage) {
+        return;
+    }
+    // The outcome is told in the language the user read when choosing.
+    const QLocale before = locale();
+    m_changingLanguage = true;
+    updateLanguagePills();
+    continueOn(this, m_language->setLanguage(allAppLanguages().at(index)), [this, before](QFuture<void> done) {
+        m_changingLanguage = false;
+        updateLanguagePills();
+        try {
+            takeResult(done);
+        } catch (const AppException& error) {
+            showAppSnackBar(this, AppStrings(before).languageUpdateFailed(error.toString()), AppSnackBarTone::error);
+            return;
+        }
+        showAppSnackBar(this, SettingsStrings(before).languageUpdated(), AppSnackBarTone::success);
+    });
+}
+
+void SettingsPage::bindSwitch(SettingsToggleTile* tile, std::shared_ptr<AsyncStateHolder<bool>> holder,
+                              std::function<QFuture<void>(bool)> set, SwitchText success, SwitchFailure failure)
+{
+    auto show = [tile, holder] {
+        // On while the value loads or when it could not be read.
+        tile->setChecked(resolveDiaryAiSwitch(holder->state()));
+    };
+    connect(holder.get(), &AsyncStateHolderBase::changed, tile, show);
+    show();
+    connect(tile, &SettingsToggleTile::toggledByUser, this, [this, tile, set, success, failure](bool checked) {
+        if (tile->isBusy()) {
+            return;
+        }
+        tile->setBusy(true);
+        continueOn(this, set(checked), [this, tile, success, failure](QFuture<void> done) {
+            tile->setBusy(false);
+            try {
+                takeResult(done);
+            } catch (const AppException& error) {
+                showAppSnackBar(this, failure(locale(), error.toString()), AppSnackBarTone::error);
+                return;
+            }
+            showAppSnackBar(this, success(locale()), AppSnackBarTone::success);
+        });
+    });
+}
+
+void SettingsPage::buildDiaryListSection()
+{
+    m_diaryListCard =
+        new SettingsSectionCard(QStringLiteral("diary-list"), QStringLiteral("view_agenda"), false, m_content);
+    m_listMediaTile = new SettingsToggleTile(QStringLiteral("settings-diary-list-media"), m_diaryListCard);
+    m_diaryListCard->contentLayout()->addWidget(m_listMediaTile);
+    auto controller = m_container.read(diaryListVisualMediaVisibilityControllerProvider);
+    bindSwitch(
+        m_listMediaTile, controller, [controller](bool enabled) { return controller->setEnabled(enabled); },
+        [](const QLocale& locale) { return SettingsStrings(locale).diaryListShowVisualMediaUpdated(); },
+        [](const QLocale& locale, const QString& error) {
+            return AppStrings(locale).diaryListShowVisualMediaUpdateFailed(error);
+        });
+}
+
+void SettingsPage::buildDiaryAiSection()
+{
+    m_diaryAiCard =
+        new SettingsSectionCard(QStringLiteral("diary-ai"), QStringLiteral("auto_awesome"), true, m_content);
+    QVBoxLayout* content = m_diaryAiCard->contentLayout();
+    m_aiAnalysisTile = new SettingsToggleTile(QStringLiteral("settings-ai-analysis"), m_diaryAiCard);
+    m_companionTile = new SettingsToggleTile(QStringLiteral("settings-emotional-companion"), m_diaryAiCard);
+    m_suggestionTile = new SettingsToggleTile(QStringLiteral("settings-problem-suggestion"), m_diaryAiCard);
+    for (SettingsToggleTile* tile : {m_aiAnalysisTile, m_companionTile, m_suggestionTile}) {
+        content->addWidget(tile);
+    }
+    auto analysis = m_diaryAiVisibility;
+    bindSwitch(
+        m_aiAnalysisTile, analysis, [analysis](bool enabled) { return analysis->setEnabled(enabled); },
+        [](const QLocale& locale) { return SettingsStrings(locale).diaryAiVisibilityUpdated(); },
+        [](const QLocale& locale, const QString& error) {
+            return AppStrings(locale).diaryAiVisibilityUpdateFailed(error);
+        });
+    auto companion = m_container.read(emotionalCompanionVisibilityControllerProvider);
+    bindSwitch(
+        m_companionTile, companion, [companion](bool enabled) { return companion->setEnabled(enabled); },
+        [](const QLocale& locale) { return SettingsStrings(locale).emotionalCompanionUpdated(); },
+        [](const QLocale& locale, const QString& error) {
+            return AppStrings(locale).emotionalCompanionUpdateFailed(error);
+        });
+    auto suggestion = m_container.read(problemSuggestionVisibilityControllerProvider);
+    bindSwitch(
+        m_suggestionTile, suggestion, [suggestion](bool enabled) { return suggestion->setEnabled(enabled); },
+        [](const QLocale& locale) { return SettingsStrings(locale).problemSuggestionUpdated(); },
+        [](const QLocale& locale, const QString& error) {
+            return AppStrings(locale).problemSuggestionUpdateFailed(error);
+        });
+    m_diaryAiForm = new DiaryAiSettingsForm(m_container, m_diaryAiCard);
+    content->addWidget(m_diaryAiForm);
+}
+
+void SettingsPage::buildMoodSection()
+{
+    m_moodCard =
+        new SettingsSectionCard(QStringLiteral("mood-library"), QStringLiteral("sentiment_satisfied"), true, m_content);
+    m_moodLibrary = new MoodLibrarySettings(m_container, m_moodCard);
+    m_moodCard->contentLayout()->addWidget(m_moodLibrary);
+}
+
+void SettingsPage::buildMigrationSection()
+{
+    m_migrationCard =
+        new SettingsSectionCard(QStringLiteral("migration"), QStringLiteral("import_export"), true, m_content);
+    m_openMigration = new KitActionButton(QString(), KitActionButtonVariant::outline, m_migrationCard);
+    m_openMigration->setObjectName(QStringLiteral("settings-open-migration"));
+    m_openMigration->setIconName(QStringLiteral("open_in_new"));
+    m_openMigration->setOnPressed([this] { m_container.read(appRouterProvider)->push(QStringLiteral("/migration")); });
+    m_migrationCard->contentLayout()->addWidget(m_openMigration, 0, Qt::AlignLeft);
 }
 
 void SettingsPage::updateDiaryAiSummary()
 {
     // While loading or after a failed load: the analysis counts as on, the configuration as the
     // default one.
-    const bool analysis = m_diaryAiVisibility->state().dataOrNull().value_or(true);
+    const bool analysis = resolveDiaryAiSwitch(m_diaryAiVisibility->state());
     const DiaryAiProviderConfig config = m_diaryAiConfig->state().dataOrNull().value_or(
         DiaryAiProviderConfig::forPreset(DiaryAiProviderPreset::dashScope));
     m_diaryAiCard->setSummary(SettingsStrings(locale()).diaryAiSummary(analysis, diaryAiPresetLabel(config.preset()),
@@ -530,6 +799,37 @@ void SettingsPage::updateTexts()
     const SettingsStrings strings(locale());
     const PasscodeStrings passcode(locale());
     m_shell->setTitle(AppStrings(locale()).settingsTitle());
+    m_themeCard->setTitle(strings.theme());
+    m_themeCard->setHint(strings.themeSettingsHint());
+    const QList<DiaryThemePreset>& presets = allThemePresets();
+    for (qsizetype i = 0; i < m_themePills.size(); ++i) {
+        m_themePills[i]->setLabel(strings.titleForTheme(presets[i]));
+    }
+    m_languageCard->setTitle(strings.language());
+    m_languageCard->setHint(strings.languageSettingsHint());
+    updateLanguagePills();
+    m_diaryListCard->setTitle(strings.diaryListSettingsTitle());
+    m_diaryListCard->setHint(strings.diaryListSettingsHint());
+    m_listMediaTile->setLabel(strings.diaryListShowVisualMediaLabel());
+    m_listMediaTile->setHint(strings.diaryListShowVisualMediaHint());
+    m_appIdentityCard->setTitle(strings.appIdentityTitle());
+    m_appIdentityCard->setHint(strings.appIdentityHint());
+    m_appIdentityCard->setSummary(m_appIdentity->displayName());
+    m_aiAnalysisTile->setLabel(strings.diaryAiVisibilityLabel());
+    m_aiAnalysisTile->setHint(strings.diaryAiVisibilityHint());
+    m_companionTile->setLabel(strings.emotionalCompanionLabel());
+    m_companionTile->setHint(strings.emotionalCompanionHint());
+    m_suggestionTile->setLabel(strings.problemSuggestionLabel());
+    m_suggestionTile->setHint(strings.problemSuggestionHint());
+    for (SettingsToggleTile* tile : {m_listMediaTile, m_aiAnalysisTile, m_companionTile, m_suggestionTile}) {
+        tile->setStatusTexts(strings.enabledLabel(), strings.disabledLabel());
+    }
+    m_moodCard->setTitle(strings.moodLibraryTitle());
+    m_moodCard->setHint(strings.moodLibraryHint());
+    m_migrationCard->setTitle(AppStrings(locale()).migrationTitle());
+    m_migrationCard->setHint(strings.migrationHint());
+    m_migrationCard->setSummary(strings.currentDataLocation());
+    m_openMigration->setLabel(strings.openMigrationPage());
     m_passcodeCard->setTitle(strings.passwordSettingsTitle());
     m_passcodeCard->setHint(strings.passwordSettingsHint());
     m_passcodeHint->setText(strings.passwordSettingsHint());

@@ -1,20 +1,30 @@
 #pragma once
 
+#include <QFuture>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
+template <typename T>
+class AsyncStateHolder;
+class AppIdentitySettings;
+class AppLanguageController;
+class AppThemeController;
 class DiaryAiConfigController;
 class DiaryAiSettingsForm;
 class DiaryAiVisibilityController;
 class DiaryShell;
 class KitActionButton;
 class KitActivityIndicator;
+class KitPill;
+class MoodLibrarySettings;
 class PasswordSettingsController;
 class ProviderContainer;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
+class SettingsToggleTile;
 
 /// Text in at most a given number of lines, the last one ending in an ellipsis when the text
 /// goes on.
@@ -104,14 +114,16 @@ private:
 };
 
 /// The settings screen: in the navigation shell (titled "Settings", without the title panel), a
-/// scrolling column, at most 980 wide and centred, of section cards. It owns no data: every control calls an operation
-/// of a state holder and reports the outcome as a toast.
+/// scrolling column, at most 980 wide and centred, of section cards. It owns no data: every
+/// control calls an operation of a state holder and reports the outcome as a toast; each action
+/// disables its own control while it runs, and nothing is shown once the page has closed.
 ///
-/// For now it holds the passcode section (whether a startup passcode is on, the button that
-/// sets ("settings-set-passcode-button") or changes ("settings-change-passcode-button") it in
-/// the passcode dialog, and, with a passcode, the button that turns it off
-/// ("settings-disable-passcode-button") after a confirmation) and the diary AI section (the
-/// provider form; its summary names the analysis switch, the provider and the model).
+/// The sections, in order: theme (a pill per preset), language (system, English, Chinese), the
+/// diary list (whether list cards show photos and videos), the startup passcode (set or change
+/// it in the passcode dialog, turn it off after a confirmation), the app identity (name, icon,
+/// Windows build icon), the diary AI (its three switches and the provider form; the summary
+/// names the analysis switch, the provider and the model), the mood library, and the way to the
+/// migration screen. The last five fold away and start folded.
 class SettingsPage final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SettingsPage)
@@ -125,16 +137,57 @@ public:
     DiaryShell* shell() const { return m_shell; }
     /// The scrolling column of cards.
     QWidget* content() const { return m_content; }
+    /// The section cards in page order.
+    QList<SettingsSectionCard*> sections() const;
+    SettingsSectionCard* themeSection() const { return m_themeCard; }
+    SettingsSectionCard* languageSection() const { return m_languageCard; }
+    SettingsSectionCard* diaryListSection() const { return m_diaryListCard; }
     SettingsSectionCard* passcodeSection() const { return m_passcodeCard; }
+    SettingsSectionCard* appIdentitySection() const { return m_appIdentityCard; }
     SettingsSectionCard* diaryAiSection() const { return m_diaryAiCard; }
+    SettingsSectionCard* moodLibrarySection() const { return m_moodCard; }
+    SettingsSectionCard* migrationSection() const { return m_migrationCard; }
+    /// "settings-theme-{id}", in preset order.
+    QList<KitPill*> themePills() const { return m_themePills; }
+    /// "settings-language-{id}": system, english, chinese.
+    QList<KitPill*> languagePills() const { return m_languagePills; }
+    /// "settings-diary-list-media", "settings-ai-analysis", "settings-emotional-companion",
+    /// "settings-problem-suggestion".
+    SettingsToggleTile* listMediaTile() const { return m_listMediaTile; }
+    SettingsToggleTile* aiAnalysisTile() const { return m_aiAnalysisTile; }
+    SettingsToggleTile* emotionalCompanionTile() const { return m_companionTile; }
+    SettingsToggleTile* problemSuggestionTile() const { return m_suggestionTile; }
+    AppIdentitySettings* appIdentity() const { return m_appIdentity; }
     DiaryAiSettingsForm* diaryAiForm() const { return m_diaryAiForm; }
+    MoodLibrarySettings* moodLibrary() const { return m_moodLibrary; }
+    /// "settings-open-migration".
+    KitActionButton* migrationButton() const { return m_openMigration; }
     /// Whether the passcode is being turned off.
     bool isDisablingPasscode() const { return m_disablingPasscode; }
+    bool isChangingTheme() const { return m_changingTheme; }
+    bool isChangingLanguage() const { return m_changingLanguage; }
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    using SwitchText = std::function<QString(const QLocale&)>;
+    using SwitchFailure = std::function<QString(const QLocale&, const QString&)>;
+
+    void buildThemeSection();
+    void buildLanguageSection();
+    void buildDiaryListSection();
+    void buildDiaryAiSection();
+    void buildMoodSection();
+    void buildMigrationSection();
+    /// Shows the switch's setting in the tile and writes a change through set, with the common
+    /// action pattern.
+    void bindSwitch(SettingsToggleTile* tile, std::shared_ptr<AsyncStateHolder<bool>> holder,
+                    std::function<QFuture<void>(bool)> set, SwitchText success, SwitchFailure failure);
+    void updateThemePills();
+    void updateLanguagePills();
+    void changeTheme(int index);
+    void changeLanguage(int index);
     void buildPasscodeSection();
     void updatePasscodeSection();
     /// The passcode counts as off while its state loads or failed.
@@ -146,11 +199,31 @@ private:
     void updateTexts();
 
     ProviderContainer& m_container;
+    std::shared_ptr<AppThemeController> m_theme;
+    std::shared_ptr<AppLanguageController> m_language;
     std::shared_ptr<DiaryAiConfigController> m_diaryAiConfig;
     std::shared_ptr<DiaryAiVisibilityController> m_diaryAiVisibility;
     std::shared_ptr<PasswordSettingsController> m_passcodeSettings;
     DiaryShell* m_shell = nullptr;
     QWidget* m_content = nullptr;
+
+    SettingsSectionCard* m_themeCard = nullptr;
+    QList<KitPill*> m_themePills;
+    bool m_changingTheme = false;
+    SettingsSectionCard* m_languageCard = nullptr;
+    QList<KitPill*> m_languagePills;
+    bool m_changingLanguage = false;
+    SettingsSectionCard* m_diaryListCard = nullptr;
+    SettingsToggleTile* m_listMediaTile = nullptr;
+    SettingsSectionCard* m_appIdentityCard = nullptr;
+    AppIdentitySettings* m_appIdentity = nullptr;
+    SettingsToggleTile* m_aiAnalysisTile = nullptr;
+    SettingsToggleTile* m_companionTile = nullptr;
+    SettingsToggleTile* m_suggestionTile = nullptr;
+    SettingsSectionCard* m_moodCard = nullptr;
+    MoodLibrarySettings* m_moodLibrary = nullptr;
+    SettingsSectionCard* m_migrationCard = nullptr;
+    KitActionButton* m_openMigration = nullptr;
 
     SettingsSectionCard* m_passcodeCard = nullptr;
     KitActivityIndicator* m_passcodeLoading = nullptr;

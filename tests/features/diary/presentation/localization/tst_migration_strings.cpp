@@ -9,6 +9,11 @@ namespace {
 
 // Every fixed text, worded exactly as the product shows it.
 const FixedText<MigrationStrings> allFixedTexts[] = {
+    {"cancelExport", &MigrationStrings::cancelExport, u"Cancel export", u"取消导出"},
+    {"exportCancelled", &MigrationStrings::exportCancelled, u"Export cancelled. No package was left behind.",
+     u"已取消导出，未留下不完整的迁移包。"},
+    {"migrationWritingData", &MigrationStrings::migrationWritingData, u"Writing the diary data...",
+     u"正在写入日记数据..."},
     {"confirmImportMigration", &MigrationStrings::confirmImportMigration, u"Import now", u"开始导入"},
     {"exportingMigrationPackage", &MigrationStrings::exportingMigrationPackage, u"Exporting package...",
      u"导出迁移包中..."},
@@ -45,6 +50,21 @@ private Q_SLOTS:
     void fixedTexts_data() { addFixedTextRows(allFixedTexts); }
     void fixedTexts() { compareFixedText(allFixedTexts); }
     void fixedTextsAreInTheirLanguage() { verifyFixedTextsAreInTheirLanguage(allFixedTexts); }
+
+    void progressCountsFilesAndMegabytes_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("english") << QStringLiteral("en") << QStringLiteral("3 of 12 files · 1.5 of 20.0 MB");
+        QTest::newRow("chinese") << QStringLiteral("zh") << QStringLiteral("3/12 个文件 · 1.5/20.0 MB");
+    }
+
+    void progressCountsFilesAndMegabytes()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        QCOMPARE(MigrationStrings(QLocale(language)).migrationProgress(3, 12, 1'460'000, 20'000'000), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMigrationStrings)

@@ -41,6 +41,7 @@ const FixedText<SettingsStrings> allFixedTexts[] = {
      u"resources. Rebuild with `cmake --build build/windows --config Release` afterward.",
      u"如果你希望 `exe` 默认图标也一起更新，可以把当前外层图标同步到 Windows 构建资源。需要重新 `cmake --build "
      u"build/windows --config Release` 后生效。"},
+    {"buildWindowIconLabel", &SettingsStrings::buildWindowIconLabel, u"Windows outer icon", u"Windows 外层图标"},
     {"buildWindowIconReset", &SettingsStrings::buildWindowIconReset,
      u"The Windows build default icon has been restored.", u"Windows 构建默认图标已恢复。"},
     {"currentDataLocation", &SettingsStrings::currentDataLocation, u"Current data location", u"当前数据位置"},
