@@ -13,14 +13,6 @@
 
 namespace {
 
-RouteDefinition shellPlaceholderRoute(const QString& path, PageTransition transition, const QString& name,
-                                      ShellFrame frame)
-{
-    return RouteDefinition{path, transition, [name, frame](const RoutePage&, ProviderContainer& container) {
-                               return new PlaceholderScreen(container, name, frame);
-                           }};
-}
-
 RouteDefinition placeholderRoute(const QString& path, PageTransition transition, const QString& name, TitleOf title)
 {
     return RouteDefinition{path, transition, [name, title](const RoutePage&, ProviderContainer&) {
