@@ -4,9 +4,11 @@
 #include "features/diary/domain/diary_entry.h"
 #include "features/diary/presentation/pages/camera_capture_page.h"
 #include "features/diary/presentation/pages/home_page.h"
+#include "features/diary/presentation/pages/image_preview_page.h"
 #include "features/diary/presentation/pages/placeholder_screen.h"
 #include "features/diary/presentation/pages/settings_page.h"
 #include "features/diary/presentation/pages/timeline_page.h"
+#include "features/diary/presentation/pages/video_preview_page.h"
 
 namespace {
 
@@ -18,11 +20,13 @@ RouteDefinition shellPlaceholderRoute(const QString& path, PageTransition transi
                            }};
 }
 
-RouteDefinition placeholderRoute(const QString& path, PageTransition transition, const QString& name, TitleOf title)
+/// The medium a preview route was given as its extra value; none when it was given nothing else.
+std::optional<DiaryMedia> extraMedia(const RoutePage& page)
 {
-    return RouteDefinition{path, transition, [name, title](const RoutePage&, ProviderContainer&) {
-                               return new PlaceholderScreen(name, title);
-                           }};
+    if (const auto* media = std::any_cast<DiaryMedia>(&page.extra)) {
+        return *media;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -66,10 +70,14 @@ QList<RouteDefinition> appRoutes()
                               QStringLiteral("trash-preview-page"), {[](const AppStrings& strings) {
                                   return strings.previewEntry();
                               }}),
-        placeholderRoute(QStringLiteral("/video-preview"), PageTransition::detail, QStringLiteral("video-preview-page"),
-                         [](const AppStrings& strings) { return strings.videoPreviewPageTitle(); }),
-        placeholderRoute(QStringLiteral("/image-preview"), PageTransition::detail, QStringLiteral("image-preview-page"),
-                         [](const AppStrings& strings) { return strings.imagePreviewPageTitle(); }),
+        RouteDefinition{QStringLiteral("/video-preview"), PageTransition::detail,
+                        [](const RoutePage& page, ProviderContainer& container) {
+                            return new VideoPreviewPage(container, extraMedia(page));
+                        }},
+        RouteDefinition{QStringLiteral("/image-preview"), PageTransition::detail,
+                        [](const RoutePage& page, ProviderContainer& container) {
+                            return new ImagePreviewPage(container, extraMedia(page));
+                        }},
     };
 }
 
