@@ -4,20 +4,24 @@
 #include "features/diary/domain/diary_entry.h"
 #include "features/diary/presentation/pages/camera_capture_page.h"
 #include "features/diary/presentation/pages/home_page.h"
+#include "features/diary/presentation/pages/image_preview_page.h"
 #include "features/diary/presentation/pages/migration_page.h"
 #include "features/diary/presentation/pages/placeholder_screen.h"
 #include "features/diary/presentation/pages/settings_page.h"
 #include "features/diary/presentation/pages/timeline_page.h"
 #include "features/diary/presentation/pages/trash_page.h"
 #include "features/diary/presentation/pages/trash_preview_page.h"
+#include "features/diary/presentation/pages/video_preview_page.h"
 
 namespace {
 
-RouteDefinition placeholderRoute(const QString& path, PageTransition transition, const QString& name, TitleOf title)
+/// The medium a preview route was given as its extra value; none when it was given nothing else.
+std::optional<DiaryMedia> extraMedia(const RoutePage& page)
 {
-    return RouteDefinition{path, transition, [name, title](const RoutePage&, ProviderContainer&) {
-                               return new PlaceholderScreen(name, title);
-                           }};
+    if (const auto* media = std::any_cast<DiaryMedia>(&page.extra)) {
+        return *media;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -66,10 +70,14 @@ QList<RouteDefinition> appRoutes()
                             return new TrashPreviewPage(container,
                                                         entry ? std::optional<DiaryEntry>(*entry) : std::nullopt);
                         }},
-        placeholderRoute(QStringLiteral("/video-preview"), PageTransition::detail, QStringLiteral("video-preview-page"),
-                         [](const AppStrings& strings) { return strings.videoPreviewPageTitle(); }),
-        placeholderRoute(QStringLiteral("/image-preview"), PageTransition::detail, QStringLiteral("image-preview-page"),
-                         [](const AppStrings& strings) { return strings.imagePreviewPageTitle(); }),
+        RouteDefinition{QStringLiteral("/video-preview"), PageTransition::detail,
+                        [](const RoutePage& page, ProviderContainer& container) {
+                            return new VideoPreviewPage(container, extraMedia(page));
+                        }},
+        RouteDefinition{QStringLiteral("/image-preview"), PageTransition::detail,
+                        [](const RoutePage& page, ProviderContainer& container) {
+                            return new ImagePreviewPage(container, extraMedia(page));
+                        }},
     };
 }
 

@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -88,12 +89,20 @@ protected:
                                materialIcon(m_playing ? QStringLiteral("pause") : QStringLiteral("play_arrow"), accent,
                                             iconSize, this));
         }
-        if (hasFocus()) {
+        if (hasFocus() && m_keyboardFocus) {
             drawKitFocusRing(painter, QRectF(rect()), extent / 2.0, accent);
         }
     }
 
+    void focusInEvent(QFocusEvent* event) override
+    {
+        // The ring shows where the keyboard is, not after every click.
+        m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        QAbstractButton::focusInEvent(event);
+    }
+
 private:
+    bool m_keyboardFocus = false;
     bool m_playing = false;
     bool m_busy = false;
     QVariantAnimation m_spinner;

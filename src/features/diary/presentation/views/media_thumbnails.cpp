@@ -389,16 +389,16 @@ QImage MediaThumbnails::decodeThumbnail(const QString& path, QSize pixelSize)
     if (source.isEmpty()) {
         return coverCrop(reader.read(), pixelSize);
     }
-    // Clip and scale apply to the picture as stored; the EXIF turn comes after them, so a
-    // picture stored on its side is cut to the turned shape.
+    // Scale and clip apply to the picture as stored; the EXIF turn comes after them, so a
+    // picture stored on its side is cut to the turned shape. The decoder scales while it decodes
+    // (a JPEG at an eighth of its size costs little more than an eighth) and the crop comes after
+    // the scaling: a clip before it would make the decoder read the whole picture.
     const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
     const QSize target = turned ? pixelSize.transposed() : pixelSize;
-    const qreal scale = std::max(qreal(target.width()) / source.width(), qreal(target.height()) / source.height());
-    const QSize clipSize(std::clamp(int(std::lround(target.width() / scale)), 1, source.width()),
-                         std::clamp(int(std::lround(target.height() / scale)), 1, source.height()));
-    reader.setClipRect(QRect((source.width() - clipSize.width()) / 2, (source.height() - clipSize.height()) / 2,
-                             clipSize.width(), clipSize.height()));
-    reader.setScaledSize(target);
+    const QSize covering = source.scaled(target, Qt::KeepAspectRatioByExpanding);
+    reader.setScaledSize(covering);
+    reader.setScaledClipRect(QRect((covering.width() - target.width()) / 2, (covering.height() - target.height()) / 2,
+                                   target.width(), target.height()));
     QImage image = reader.read();
     if (image.isNull()) {
         qCDebug(lcMedia) << "cannot decode" << path << reader.errorString();
