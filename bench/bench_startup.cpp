@@ -39,14 +39,12 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
-
+#include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
-
-#include <cstdio>
-#include <optional>
 
 namespace {
 
@@ -226,7 +224,7 @@ Diary makeDiary(const QString& home, bool photos)
                     item.path = QDir(folder).filePath(item.id + QStringLiteral(".jpg"));
                     // Hard links: every photo is its own file to the app, without gigabytes on disk.
                     if (::link(QFile::encodeName(originals[(i + m) % originals.size()]).constData(),
-                                QFile::encodeName(item.path).constData()) != 0) {
+                               QFile::encodeName(item.path).constData()) != 0) {
                         qFatal("cannot link %s", qPrintable(item.path));
                     }
                     item.capturedAt = entry.createdAt;
@@ -295,11 +293,12 @@ Run measure(const QString& program, const QStringList& arguments, const QProcess
         if (at >= 0) {
             const qsizetype end = errors.indexOf('\n', at);
             if (end > at) {
-                run.paintedMs = errors.mid(at + qsizetype(std::strlen(marker)), end - at - qsizetype(std::strlen(marker)))
-                                    .split(' ')
-                                    .first()
-                                    .toDouble() -
-                                double(started);
+                run.paintedMs =
+                    errors.mid(at + qsizetype(std::strlen(marker)), end - at - qsizetype(std::strlen(marker)))
+                        .split(' ')
+                        .first()
+                        .toDouble() -
+                    double(started);
             }
         }
     }
@@ -334,9 +333,9 @@ Figures medianOf(const std::function<Run()>& once, int runs)
 std::unique_ptr<QProcess> startXvfb(QString* display)
 {
     auto xvfb = std::make_unique<QProcess>();
-    xvfb->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                          QStringLiteral("0"), QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"),
-                                          QStringLiteral("tcp")});
+    xvfb->start(QStringLiteral("Xvfb"),
+                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                 QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!xvfb->waitForStarted(5000)) {
         return nullptr;
     }

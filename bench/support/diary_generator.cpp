@@ -50,14 +50,14 @@ void writeMediaFile(const QString& path, qint64 bytes, QRandomGenerator& random)
 }
 
 const QStringList wordPool{
-    QStringLiteral("morning"), QStringLiteral("coffee"),  QStringLiteral("walked"),   QStringLiteral("the"),
-    QStringLiteral("river"),   QStringLiteral("and"),     QStringLiteral("quiet"),    QStringLiteral("thought"),
-    QStringLiteral("about"),   QStringLiteral("work"),    QStringLiteral("friends"),  QStringLiteral("a"),
-    QStringLiteral("long"),    QStringLiteral("day"),     QStringLiteral("of"),       QStringLiteral("rain"),
-    QStringLiteral("letter"),  QStringLiteral("garden"),  QStringLiteral("reading"),  QStringLiteral("tired"),
-    QStringLiteral("happy"),   QStringLiteral("dinner"),  QStringLiteral("with"),     QStringLiteral("family"),
-    QStringLiteral("早餐"),    QStringLiteral("散步"),    QStringLiteral("今天"),     QStringLiteral("朋友"),
-    QStringLiteral("工作"),    QStringLiteral("下雨"),    QStringLiteral("读书"),     QStringLiteral("很好"),
+    QStringLiteral("morning"), QStringLiteral("coffee"), QStringLiteral("walked"),  QStringLiteral("the"),
+    QStringLiteral("river"),   QStringLiteral("and"),    QStringLiteral("quiet"),   QStringLiteral("thought"),
+    QStringLiteral("about"),   QStringLiteral("work"),   QStringLiteral("friends"), QStringLiteral("a"),
+    QStringLiteral("long"),    QStringLiteral("day"),    QStringLiteral("of"),      QStringLiteral("rain"),
+    QStringLiteral("letter"),  QStringLiteral("garden"), QStringLiteral("reading"), QStringLiteral("tired"),
+    QStringLiteral("happy"),   QStringLiteral("dinner"), QStringLiteral("with"),    QStringLiteral("family"),
+    QStringLiteral("早餐"),    QStringLiteral("散步"),   QStringLiteral("今天"),    QStringLiteral("朋友"),
+    QStringLiteral("工作"),    QStringLiteral("下雨"),   QStringLiteral("读书"),    QStringLiteral("很好"),
 };
 
 QString prose(int words, QRandomGenerator& random)
@@ -86,9 +86,10 @@ QList<DiaryEntry> generateDiary(DiaryDatabase& database, const DiaryGeneratorOpt
         DiaryEntry entry;
         entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         entry.title = QStringLiteral("Entry %1").arg(i);
-        entry.content = options.contentWords > 0
-                            ? prose(options.contentWords / 2 + int(random.bounded(options.contentWords + 1)), random)
-                            : QStringLiteral("Today I wrote line %1 of my diary. 今天写了一些东西。").arg(i).repeated(4);
+        entry.content =
+            options.contentWords > 0
+                ? prose(options.contentWords / 2 + int(random.bounded(options.contentWords + 1)), random)
+                : QStringLiteral("Today I wrote line %1 of my diary. 今天写了一些东西。").arg(i).repeated(4);
         entry.mood = moods.at(int(random.bounded(moods.size())));
         entry.createdAt = start.addSecs(qint64(i) * 3600 * options.hoursBetweenEntries);
         if (i % 3 == 0) {

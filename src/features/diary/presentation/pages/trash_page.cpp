@@ -2,8 +2,8 @@
 
 #include "app/context_tooltip.h"
 #include "app/kit/kit_activity_indicator.h"
-#include "app/kit/kit_pressable.h"
 #include "app/kit/kit_flow_layout.h"
+#include "app/kit/kit_pressable.h"
 #include "app/localization/app_strings.h"
 #include "app/modal_dialogs.h"
 #include "app/router.h"
@@ -256,8 +256,7 @@ void TrashPage::confirmAndClearTrash()
                 m_selected.clear();
                 showAppSnackBar(this, AppStrings(locale()).trashCleared(count), AppSnackBarTone::success);
             } catch (const AppException& error) {
-                showAppSnackBar(this, AppStrings(locale()).clearTrashFailed(error.toString()),
-                                AppSnackBarTone::error);
+                showAppSnackBar(this, AppStrings(locale()).clearTrashFailed(error.toString()), AppSnackBarTone::error);
             }
             updateToolbar();
             m_column->rebindVisible();
@@ -277,10 +276,9 @@ void TrashPage::updateToolbar()
     m_selectedPill->setLabel(strings.selectedEntries(static_cast<int>(m_selected.size())));
     m_selectedPill->setAccessibleName(m_selectedPill->label());
     m_restoreSelected->setLoading(m_restoring);
-    m_restoreSelected->setOnPressed(!busy() && !m_selected.isEmpty() ? std::function<void()>([this] {
-        restoreSelected();
-    })
-                                                                      : std::function<void()>());
+    m_restoreSelected->setOnPressed(!busy() && !m_selected.isEmpty()
+                                        ? std::function<void()>([this] { restoreSelected(); })
+                                        : std::function<void()>());
     const bool allSelected = !m_entries.isEmpty() && m_selected.size() == m_entries.size();
     m_toggle->setLabel(allSelected ? trash.clearSelection() : trash.selectAll());
     m_toggle->setAccessibleName(m_toggle->label());

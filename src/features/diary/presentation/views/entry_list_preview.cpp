@@ -306,8 +306,8 @@ int EntryListPreview::resolveContentMaxLines(const DiaryTextStyle& style, qreal 
     return std::clamp(static_cast<int>(std::floor(tileExtent / lineHeight)), 3, 10);
 }
 
-int EntryListPreview::estimatedHeight(const DiaryEntry& entry, bool showVisualMedia, bool hasLeading,
-                                      int trailingWidth, int width, const QFont& base)
+int EntryListPreview::estimatedHeight(const DiaryEntry& entry, bool showVisualMedia, bool hasLeading, int trailingWidth,
+                                      int width, const QFont& base)
 {
     const DiaryTheme& theme = appliedDiaryTheme();
     const DiaryTextStyle title = titleStyle(theme);
@@ -325,11 +325,11 @@ int EntryListPreview::estimatedHeight(const DiaryEntry& entry, bool showVisualMe
 
     const int titleWidth =
         width - (hasLeading ? leadingSize + leadingGap : 0) - (trailingWidth > 0 ? trailingWidth + trailingGap : 0);
-    const int titleLines = linesFor(std::max<qsizetype>(1, entry.title.size()),
-                                    QFontMetrics(titleFont).averageCharWidth(), titleWidth, 2);
-    const int header = std::max(titleLines * lineHeightOf(title, titleFont) + titleTimeGap +
-                                    QFontMetrics(timeFont).height(),
-                                hasLeading ? leadingSize : 0);
+    const int titleLines =
+        linesFor(std::max<qsizetype>(1, entry.title.size()), QFontMetrics(titleFont).averageCharWidth(), titleWidth, 2);
+    const int header =
+        std::max(titleLines * lineHeightOf(title, titleFont) + titleTimeGap + QFontMetrics(timeFont).height(),
+                 hasLeading ? leadingSize : 0);
     int height = header;
     const qsizetype specs = compactSpecs(entry, showVisualMedia).size();
     const int contentLineHeight = lineHeightOf(content, contentFont);
@@ -352,8 +352,8 @@ int EntryListPreview::estimatedHeight(const DiaryEntry& entry, bool showVisualMe
             tagCharacters += tag.size();
         }
         const int pillHeight = tagMetrics.height() + 2 * tagInsetV;
-        const qint64 tagPixels = tagCharacters * tagMetrics.averageCharWidth() +
-                                 entry.tags.size() * (2 * tagInsetH + wrapSpacing);
+        const qint64 tagPixels =
+            tagCharacters * tagMetrics.averageCharWidth() + entry.tags.size() * (2 * tagInsetH + wrapSpacing);
         const int rows = static_cast<int>(tagPixels / std::max(1, width)) + 1;
         height += sectionGap + rows * pillHeight + (rows - 1) * wrapSpacing;
     }
@@ -413,8 +413,8 @@ const EntryListPreview::Layout& EntryListPreview::layoutFor(int width) const
         const int tile = static_cast<int>(std::round(metrics.tileExtent));
         layout->strip = QRect(0, y, static_cast<int>(std::round(metrics.stripWidth)), tile);
         for (qsizetype index = 0; index < m_specs.size(); ++index) {
-            layout->tiles.append(QRect(static_cast<int>(std::round(index * (metrics.tileExtent + metrics.gap))), y,
-                                       tile, tile));
+            layout->tiles.append(
+                QRect(static_cast<int>(std::round(index * (metrics.tileExtent + metrics.gap))), y, tile, tile));
         }
         if (excerpt.isEmpty()) {
             y += tile;
@@ -555,9 +555,9 @@ void EntryListPreview::paintEvent(QPaintEvent*)
     }
     const auto drawLines = [&painter](const QStringList& lines, const QRect& box, int lineHeight) {
         for (qsizetype index = 0; index < lines.size(); ++index) {
-            painter.drawText(QRect(box.left(), box.top() + static_cast<int>(index) * lineHeight, box.width(),
-                                   lineHeight),
-                             Qt::AlignLeft | Qt::AlignVCenter, lines[index]);
+            painter.drawText(
+                QRect(box.left(), box.top() + static_cast<int>(index) * lineHeight, box.width(), lineHeight),
+                Qt::AlignLeft | Qt::AlignVCenter, lines[index]);
         }
     };
     const DiaryTextStyle title = titleStyle(theme);
@@ -587,9 +587,9 @@ void EntryListPreview::paintEvent(QPaintEvent*)
             const QRectF box = layout.tags[index];
             drawKitControlBox(painter, box, box.height() / 2, look, Qt::transparent);
             painter.setPen(look.content);
-            painter.drawText(box.adjusted(tagInsetH, 0, -tagInsetH, 0), Qt::AlignCenter,
-                             metrics.elidedText(m_entry.tags[index], Qt::ElideRight,
-                                                static_cast<int>(box.width()) - 2 * tagInsetH));
+            painter.drawText(
+                box.adjusted(tagInsetH, 0, -tagInsetH, 0), Qt::AlignCenter,
+                metrics.elidedText(m_entry.tags[index], Qt::ElideRight, static_cast<int>(box.width()) - 2 * tagInsetH));
         }
     }
 }

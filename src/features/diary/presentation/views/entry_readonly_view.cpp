@@ -1,7 +1,7 @@
 #include "features/diary/presentation/views/entry_readonly_view.h"
 
-#include "app/kit/kit_pressable.h"
 #include "app/kit/kit_flow_layout.h"
+#include "app/kit/kit_pressable.h"
 #include "app/localization/app_strings.h"
 #include "app/router.h"
 #include "app/theme/diary_style_sheet.h"
@@ -48,7 +48,8 @@ EntryReadonlyView::EntryReadonlyView(ProviderContainer& container, const DiaryEn
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    layout->addWidget(selectableText(entry.title, DiaryTextRole::headlineMedium, QStringLiteral("entry-readonly-title")));
+    layout->addWidget(
+        selectableText(entry.title, DiaryTextRole::headlineMedium, QStringLiteral("entry-readonly-title")));
 
     layout->addSpacing(12);
     auto* pills = new KitFlowLayout(nullptr, 10, 10);
@@ -61,8 +62,8 @@ EntryReadonlyView::EntryReadonlyView(ProviderContainer& container, const DiaryEn
         pills->addWidget(iconPill(*entry.location, QStringLiteral("place")));
     }
     if (entry.trashedAt) {
-        pills->addWidget(iconPill(TrashStrings(locale()).trashedAtLabel(*entry.trashedAt),
-                                  QStringLiteral("delete_outline")));
+        pills->addWidget(
+            iconPill(TrashStrings(locale()).trashedAtLabel(*entry.trashedAt), QStringLiteral("delete_outline")));
     }
     layout->addLayout(pills);
 
@@ -91,7 +92,8 @@ EntryReadonlyView::EntryReadonlyView(ProviderContainer& container, const DiaryEn
     }
     if (!entry.content.trimmed().isEmpty()) {
         layout->addSpacing(20);
-        layout->addWidget(selectableText(entry.content, DiaryTextRole::bodyLarge, QStringLiteral("entry-readonly-content")));
+        layout->addWidget(
+            selectableText(entry.content, DiaryTextRole::bodyLarge, QStringLiteral("entry-readonly-content")));
     }
     if (entry.aiAnalysis && !entry.aiAnalysis->isEmpty()) {
         layout->addSpacing(20);

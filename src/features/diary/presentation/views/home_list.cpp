@@ -10,16 +10,16 @@
 #include "features/diary/application/diary_controller.h"
 #include "features/diary/presentation/localization/editor_strings.h"
 #include "features/diary/presentation/localization/home_strings.h"
-#include "features/diary/services/diary_list_settings.h"
 #include "features/diary/presentation/views/diary_card.h"
 #include "features/diary/presentation/views/home_list_log.h"
 #include "features/diary/presentation/views/home_list_parts.h"
+#include "features/diary/services/diary_list_settings.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QTimer>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -179,10 +179,9 @@ void HomeList::confirmMoveToTrash(const DiaryEntry& entry)
 {
     const AppStrings strings(locale());
     const EditorStrings editor(locale());
-    const QFuture<bool> confirmed =
-        showKitConfirmationDialog(m_container, this, editor.deleteEntryConfirmTitle(),
-                                  editor.deleteEntryConfirmMessage(entry.title), editor.confirmDelete(),
-                                  strings.cancelAction());
+    const QFuture<bool> confirmed = showKitConfirmationDialog(m_container, this, editor.deleteEntryConfirmTitle(),
+                                                              editor.deleteEntryConfirmMessage(entry.title),
+                                                              editor.confirmDelete(), strings.cancelAction());
     continueOn(this, confirmed, [this, entry](QFuture<bool> answer) {
         if (!takeResult(answer)) {
             return;
@@ -272,9 +271,7 @@ bool HomeList::eventFilter(QObject* watched, QEvent* event)
         m_firstPaintReported = true;
         watched->removeEventFilter(this);
         // After this paint the window's frame is flushed to the screen; the timer fires then.
-        QTimer::singleShot(0, this, [] {
-            qCInfo(lcHomeList, "first cards painted at %lld ms", monotonicMs());
-        });
+        QTimer::singleShot(0, this, [] { qCInfo(lcHomeList, "first cards painted at %lld ms", monotonicMs()); });
     }
     return QWidget::eventFilter(watched, event);
 }

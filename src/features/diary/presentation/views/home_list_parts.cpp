@@ -17,7 +17,9 @@ namespace {
 
 QColor mix(const QColor& from, const QColor& to, qreal t)
 {
-    const auto channel = [t](float a, float b) { return a + (b - a) * static_cast<float>(t); };
+    const auto channel = [t](float a, float b) {
+        return a + (b - a) * static_cast<float>(t);
+    };
     return QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
                             channel(from.blueF(), to.blueF()), channel(from.alphaF(), to.alphaF()));
 }
@@ -33,7 +35,9 @@ void styleLabel(QLabel* label, const DiaryTextStyle& style, const QFont& base)
 /// Centred text with a line height, as a rich text block (QLabel has no line-height setting).
 QString spacedParagraph(const QString& text, int percent)
 {
-    return QStringLiteral("<p style=\"line-height:%1%\" align=\"center\">%2</p>").arg(percent).arg(text.toHtmlEscaped());
+    return QStringLiteral("<p style=\"line-height:%1%\" align=\"center\">%2</p>")
+        .arg(percent)
+        .arg(text.toHtmlEscaped());
 }
 
 } // namespace
@@ -289,8 +293,7 @@ void EmptyStateCard::setOnAction(std::function<void()> action)
 void EmptyStateCard::applyTheme()
 {
     const DiaryTheme& theme = appliedDiaryTheme();
-    m_icon->setPixmap(
-        materialIcon(QStringLiteral("menu_book"), colorAt(theme.scheme.onSurfaceVariant, 0.8), 32, this));
+    m_icon->setPixmap(materialIcon(QStringLiteral("menu_book"), colorAt(theme.scheme.onSurfaceVariant, 0.8), 32, this));
     styleLabel(m_title, theme.text.titleMedium, QFont());
     styleLabel(m_hint, theme.text.bodySmall, QFont());
 }

@@ -40,9 +40,9 @@ protected:
         const DiaryTheme& theme = appliedDiaryTheme();
         QPainter painter(this);
         if (isChecked()) {
-            painter.drawPixmap(0, 0,
-                               materialIcon(QStringLiteral("check_circle"), theme.scheme.primary,
-                                            TrashEntryCard::markSize, this));
+            painter.drawPixmap(
+                0, 0,
+                materialIcon(QStringLiteral("check_circle"), theme.scheme.primary, TrashEntryCard::markSize, this));
             return;
         }
         // The empty circle of the same glyph family: a ring of 2 inside a box of 20.

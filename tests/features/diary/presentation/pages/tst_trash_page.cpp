@@ -56,10 +56,10 @@ struct TrashFixture {
             DiaryEntryInput input;
             input.title = title;
             input.mood = DiaryMood::fallback();
-            input.media.append(DiaryMedia{
-                LocalStorageService::newUuid(), MediaType::image,
-                await(worker->submit([storage, source] { return storage->copyImageToAppStorage(source); })),
-                std::nullopt, std::nullopt});
+            input.media.append(
+                DiaryMedia{LocalStorageService::newUuid(), MediaType::image,
+                           await(worker->submit([storage, source] { return storage->copyImageToAppStorage(source); })),
+                           std::nullopt, std::nullopt});
             const DiaryEntry entry = await(live->addEntry(input));
             await(live->moveEntryToTrash(entry));
         }
@@ -240,9 +240,13 @@ private Q_SLOTS:
         QCOMPARE(entry->title, u"two"_qs);
 
         TrashPreviewPage preview(trash.env.container(), *entry);
+        preview.resize(900, 700);
         preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
         QVERIFY(preview.restoreButton());
+        QTRY_VERIFY(preview.restoreButton()->isVisible());
         QTest::mouseClick(preview.restoreButton(), Qt::LeftButton);
+        QVERIFY(preview.isRestoring());
         QTRY_COMPARE(router.location(), u"/trash"_qs);
         QTRY_COMPARE(trash.listed(), (QStringList{u"three"_qs, u"one"_qs}));
 

@@ -63,7 +63,8 @@ private Q_SLOTS:
             << true << 2 << std::optional<qreal>(679) << MediaStripMetrics{264, 128, 8};
         QTest::newRow("narrow 200 shares the width")
             << true << 2 << std::optional<qreal>(200) << MediaStripMetrics{200, 96, 8};
-        QTest::newRow("narrow 150 stops at 96") << true << 2 << std::optional<qreal>(150) << MediaStripMetrics{200, 96, 8};
+        QTest::newRow("narrow 150 stops at 96")
+            << true << 2 << std::optional<qreal>(150) << MediaStripMetrics{200, 96, 8};
         QTest::newRow("narrow, unbounded") << true << 2 << std::optional<qreal>() << MediaStripMetrics{264, 128, 8};
         QTest::newRow("nothing to show") << true << 0 << std::optional<qreal>(300) << MediaStripMetrics{0, 128, 8};
     }
@@ -125,10 +126,11 @@ private Q_SLOTS:
         QFETCH(int, maxLines);
         TestEnvironment env;
         EntryListPreview preview(env.container());
-        preview.setEntry(entryWith(u"Harbour"_qs, longText,
-                                   {media(u"i1"_qs, MediaType::image), media(u"v1"_qs, MediaType::video)}),
-                         true);
+        preview.setEntry(
+            entryWith(u"Harbour"_qs, longText, {media(u"i1"_qs, MediaType::image), media(u"v1"_qs, MediaType::video)}),
+            true);
         preview.resize(width, preview.heightForWidth(width));
+        preview.show();
         QCOMPARE(preview.stripBesideContent(), beside);
         QCOMPARE(preview.mediaTiles().size(), 2);
         QCOMPARE(preview.mediaTiles()[0]->size(), QSize(tile, tile));
@@ -146,10 +148,11 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         EntryListPreview preview(env.container());
-        preview.setEntry(entryWith(u"Walk"_qs, longText,
-                                   {media(u"i1"_qs, MediaType::image), media(u"a1"_qs, MediaType::audio)}),
-                         false);
+        preview.setEntry(
+            entryWith(u"Walk"_qs, longText, {media(u"i1"_qs, MediaType::image), media(u"a1"_qs, MediaType::audio)}),
+            false);
         preview.resize(800, preview.heightForWidth(800));
+        preview.show();
         QVERIFY(preview.mediaTiles().isEmpty());
         QCOMPARE(preview.contentLines().size(), 4);
         QCOMPARE(preview.audioTiles().size(), 1);
@@ -182,6 +185,7 @@ private Q_SLOTS:
         first.location = QStringLiteral("Harbour Street");
         card.setEntry(first, true);
         card.resize(700, card.heightForWidth(700));
+        card.show();
         QVERIFY(card.locationPill()->isVisibleTo(&card));
         QCOMPARE(card.locationPill()->label(), u"Harbour Street"_qs);
         const int withMedia = card.height();
@@ -198,8 +202,7 @@ private Q_SLOTS:
             card.setEntry(entry, true);
             const int real = card.heightForWidth(700);
             const int guess = DiaryCard::estimatedHeight(entry, true, 700, card.font());
-            QVERIFY2(std::abs(real - guess) <= real / 4,
-                     qPrintable(QStringLiteral("%1 vs %2").arg(real).arg(guess)));
+            QVERIFY2(std::abs(real - guess) <= real / 4, qPrintable(QStringLiteral("%1 vs %2").arg(real).arg(guess)));
         }
     }
 

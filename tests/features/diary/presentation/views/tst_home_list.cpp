@@ -42,7 +42,7 @@ struct HomeListFixture {
         env.clock().set(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
         window.setLocale(QLocale(language));
         list = new HomeList(env.container(), &window);
-        list->setEntries(*controller->state().value());
+        list->setEntries(await(controller->future()));
         window.resize(900, 900);
         list->resize(900, 900);
         window.show();
@@ -151,9 +151,8 @@ private Q_SLOTS:
         home.dialogs->answerDay(QDate(2025, 5, 3));
         home.list->pickDay();
         QTRY_VERIFY(home.list->emptyState()->isVisible());
-        QVERIFY(home.list->findChildren<DiaryCard*>().isEmpty() ||
-                std::none_of(home.list->findChildren<DiaryCard*>().cbegin(), home.list->findChildren<DiaryCard*>().cend(),
-                             [](DiaryCard* card) { return card->isVisible(); }));
+        const QList<DiaryCard*> cards = home.list->findChildren<DiaryCard*>();
+        QVERIFY(std::none_of(cards.cbegin(), cards.cend(), [](DiaryCard* card) { return card->isVisible(); }));
         QCOMPARE(home.list->emptyState()->titleLabel()->text(), u"No diary entries on 2025-05-03 yet."_qs);
         QCOMPARE(home.list->emptyState()->hintLabel()->accessibleName(),
                  u"Try another date, or clear the filter to view all diary entries."_qs);
@@ -178,8 +177,7 @@ private Q_SLOTS:
         home.list->pickRange();
         QTRY_COMPARE(home.rangeCalls().size(), 1);
         QCOMPARE(home.dayCalls().first().initial.first, QDate(2026, 12, 15));
-        QCOMPARE(home.rangeCalls().first().initial,
-                 (std::pair{QDate(2026, 12, 9), QDate(2026, 12, 15)}));
+        QCOMPARE(home.rangeCalls().first().initial, (std::pair{QDate(2026, 12, 9), QDate(2026, 12, 15)}));
         QTRY_VERIFY(home.dayCalls().size() == 1);
         QTest::mouseClick(home.list->emptyState()->actionButton(), Qt::LeftButton);
         QCOMPARE(home.env.container().read(appRouterProvider)->location(), u"/editor"_qs);
