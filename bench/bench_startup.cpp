@@ -12,6 +12,8 @@
 // each start ("_photos_cold") or kept ("_photos").
 //
 // Usage: bench_startup [--app PATH] [--runs N]. Without DISPLAY it starts its own Xvfb.
+// bench_startup --make-diary HOME [--photos] only writes the diary into HOME/Documents, for a
+// look at it in the running app (HOME=... quenlow).
 // The program runs itself as the floor list (--floor DB) and as the scroll driver (--scroll).
 
 #include "app/app.h"
@@ -22,6 +24,7 @@
 #include "core/storage/local_storage_service.h"
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/presentation/views/home_list.h"
+#include "features/diary/presentation/views/media_thumbnails.h"
 #include "support/diary_generator.h"
 
 #include <QApplication>
@@ -142,26 +145,37 @@ int runScroll(int argc, char** argv)
         return 2;
     }
     QScrollBar* bar = list->column()->verticalScrollBar();
-    const auto scrollOnce = [&](bool measure) {
+    const auto scrollOnce = [&](int step) {
         double worst = 0;
         bar->setValue(0);
         spin(50);
         while (bar->value() < bar->maximum()) {
             QElapsedTimer frame;
             frame.start();
-            bar->setValue(bar->value() + 120);
+            bar->setValue(bar->value() + step);
             list->column()->viewport()->repaint();
             worst = std::max(worst, static_cast<double>(frame.nsecsElapsed()) / 1.0e6);
-            // Thumbnails decode in the background; give them time on the warm-up pass.
-            QCoreApplication::processEvents(QEventLoop::AllEvents, measure ? 1 : 30);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
         return worst;
     };
-    scrollOnce(false);
-    spin(1500);
-    scrollOnce(false);
+    // Thumbnails are made in the background: scroll once (a page at a time) to ask for all of
+    // them, wait until the cache has stopped working, and scroll once more so the memory cache
+    // holds what it keeps. Then the measured pass, in the steps of a mouse wheel.
+    const int page = list->column()->viewport()->height();
+    scrollOnce(page);
+    auto thumbnails = container.read(mediaThumbnailsProvider);
+    const auto work = [&] {
+        const MediaThumbnails::Counters counters = thumbnails->counters();
+        return counters.decodes + counters.diskHits + counters.failures + counters.videoFrames;
+    };
+    for (int last = -1; last != work();) {
+        last = work();
+        spin(1500);
+    }
+    scrollOnce(page);
     spin(500);
-    std::printf("%.2f\n", scrollOnce(true));
+    std::printf("%.2f\n", scrollOnce(120));
     return 0;
 }
 
@@ -367,6 +381,13 @@ int main(int argc, char** argv)
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--make-diary") == 0) {
+            const bool photos = QCoreApplication::arguments().contains(QStringLiteral("--photos"));
+            makeDiary(QString::fromLocal8Bit(argv[i + 1]), photos);
+            return 0;
+        }
+    }
     QString app = QStringLiteral(QUENLOW_EXECUTABLE);
     int runs = 5;
     const QStringList arguments = QCoreApplication::arguments();
@@ -387,6 +408,19 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+
+    // A desktop session has a message bus; without one every start would launch its own (the
+    // accessibility bridge asks for it), which no user's start pays.
+    QProcess bus;
+    QString busAddress = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    if (busAddress.isEmpty()) {
+        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                   QStringLiteral("--print-address=1")});
+        if (bus.waitForStarted(5000) && bus.waitForReadyRead(5000)) {
+            busAddress = QString::fromLatin1(bus.readLine().trimmed());
+        }
+    }
+    qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress.toLocal8Bit());
 
     QTemporaryDir folder;
     const Diary plain = makeDiary(folder.filePath(QStringLiteral("plain")), false);
@@ -431,6 +465,10 @@ int main(int argc, char** argv)
     scroll(plain, "");
     scroll(photos, "_photos");
 
+    if (bus.state() != QProcess::NotRunning) {
+        bus.terminate();
+        bus.waitForFinished(5000);
+    }
     if (xvfb) {
         xvfb->terminate();
         xvfb->waitForFinished(5000);

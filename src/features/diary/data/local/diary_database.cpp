@@ -432,8 +432,14 @@ public:
         QSqlQuery rows = run(QStringLiteral("SELECT %1 FROM diary_entries WHERE %2 ORDER BY %3")
                                  .arg(QString::fromLatin1(entryColumns), where, orderBy),
                              {});
+        // Sized up front: a list of thousands of entries grown step by step would hold up to
+        // twice the room it needs at the moment the app starts.
+        const qsizetype count =
+            scalar(QStringLiteral("SELECT COUNT(*) FROM diary_entries WHERE %1").arg(where)).toLongLong();
         QList<DiaryEntry> entries;
+        entries.reserve(count);
         QHash<QString, qsizetype> indexById;
+        indexById.reserve(count);
         while (rows.next()) {
             DiaryEntry entry;
             entry.id = rows.value(0).toString();

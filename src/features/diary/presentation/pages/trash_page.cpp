@@ -2,6 +2,7 @@
 
 #include "app/context_tooltip.h"
 #include "app/kit/kit_activity_indicator.h"
+#include "app/kit/kit_control_look.h"
 #include "app/kit/kit_flow_layout.h"
 #include "app/kit/kit_pressable.h"
 #include "app/localization/app_strings.h"
@@ -52,9 +53,11 @@ TrashPage::TrashPage(ProviderContainer& container, QWidget* parent)
     , m_container(container)
     , m_trash(container.read(trashDiaryControllerProvider))
     , m_visualMedia(container.read(diaryListVisualMediaVisibilityControllerProvider))
-    , m_shell(new DiaryShell(container, this))
 {
     setObjectName(QStringLiteral("trash-page"));
+    // Made here rather than among the initialisers: the shell restyles the application, whose
+    // events reach this page, which must have all its members by then.
+    m_shell = new DiaryShell(container, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_shell);
@@ -118,12 +121,12 @@ TrashPage::TrashPage(ProviderContainer& container, QWidget* parent)
 
     connect(m_column, &KitLazyColumn::itemActivated, this, [this](int index) {
         if (index >= 0 && index < m_entries.size()) {
-            openPreview(m_entries[index]);
+            openPreview(m_entries.at(index));
         }
     });
     connect(m_column, &KitLazyColumn::itemToggled, this, [this](int index) {
         if (index >= 0 && index < m_entries.size()) {
-            setSelected(m_entries[index].id, !m_selected.contains(m_entries[index].id));
+            setSelected(m_entries.at(index).id, !m_selected.contains(m_entries.at(index).id));
         }
     });
     connect(m_trash.get(), &AsyncStateHolderBase::changed, this, &TrashPage::sync);
@@ -302,6 +305,14 @@ void TrashPage::updateTexts()
     sync();
 }
 
+const EntryListPreview::EstimateMetrics& TrashPage::estimateMetrics() const
+{
+    if (!m_estimateMetrics) {
+        m_estimateMetrics = EntryListPreview::EstimateMetrics::measure(font());
+    }
+    return *m_estimateMetrics;
+}
+
 bool TrashPage::showsVisualMedia() const
 {
     return resolveShowVisualMedia(m_visualMedia->state());
@@ -314,7 +325,7 @@ int TrashPage::itemCount() const
 
 int TrashPage::estimatedHeight(int index, int width) const
 {
-    return TrashEntryCard::estimatedHeight(m_entries[index], showsVisualMedia(), width, font());
+    return TrashEntryCard::estimatedHeight(m_entries.at(index), showsVisualMedia(), width, estimateMetrics());
 }
 
 QWidget* TrashPage::createItem(QWidget* parent)
@@ -325,7 +336,7 @@ QWidget* TrashPage::createItem(QWidget* parent)
 void TrashPage::bindItem(QWidget* widget, int index)
 {
     auto* card = static_cast<TrashEntryCard*>(widget);
-    const DiaryEntry& entry = m_entries[index];
+    const DiaryEntry& entry = m_entries.at(index);
     card->setEntry(entry, showsVisualMedia(), m_selected.contains(entry.id));
     const QString id = entry.id;
     const auto find = [this, id]() -> std::optional<DiaryEntry> {
@@ -367,6 +378,11 @@ void TrashPage::keyPressEvent(QKeyEvent* event)
 void TrashPage::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (isKitThemeChange(event->type()) && m_column) {
+        // Another preset or font: every card's height changes.
+        m_estimateMetrics.reset();
+        m_column->reload();
+    }
     if (event->type() == QEvent::LocaleChange) {
         m_hint->setHelpText(TrashStrings(locale()).trashedEntryHint());
         updateTexts();

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/kit/kit_lazy_column.h"
+#include "features/diary/presentation/views/entry_list_preview.h"
 #include "features/diary/domain/diary_entry.h"
 
 #include <QSet>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class ContextTooltip;
 class DiaryListVisualMediaVisibilityController;
@@ -68,6 +70,8 @@ private:
     void updateTexts();
     bool busy() const { return m_restoring || m_clearing; }
     bool showsVisualMedia() const;
+    /// Measured once per restyle, for the guesses of thousands of cards.
+    const EntryListPreview::EstimateMetrics& estimateMetrics() const;
 
     ProviderContainer& m_container;
     std::shared_ptr<TrashDiaryController> m_trash;
@@ -75,6 +79,7 @@ private:
     QList<DiaryEntry> m_entries;
     QSet<QString> m_selected;
     bool m_restoring = false;
+    mutable std::optional<EntryListPreview::EstimateMetrics> m_estimateMetrics;
     bool m_clearing = false;
 
     DiaryShell* m_shell = nullptr;

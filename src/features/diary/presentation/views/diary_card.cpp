@@ -92,12 +92,13 @@ void DiaryCard::setEntry(const DiaryEntry& entry, bool showVisualMedia)
     updateGeometry();
 }
 
-int DiaryCard::estimatedHeight(const DiaryEntry& entry, bool showVisualMedia, int width, const QFont& base)
+int DiaryCard::estimatedHeight(const DiaryEntry& entry, bool showVisualMedia, int width,
+                               const EntryListPreview::EstimateMetrics& metrics)
 {
     // The pencil alone, or with a place pill of middling width.
     const int trailing = entry.location ? 180 : 40;
     return 2 * padding +
-           EntryListPreview::estimatedHeight(entry, showVisualMedia, true, trailing, width - 2 * padding, base);
+           EntryListPreview::estimatedHeight(entry, showVisualMedia, true, trailing, width - 2 * padding, metrics);
 }
 
 int DiaryCard::heightForWidth(int width) const

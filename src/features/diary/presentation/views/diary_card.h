@@ -1,12 +1,12 @@
 #pragma once
 
 #include "features/diary/domain/diary_entry.h"
+#include "features/diary/presentation/views/entry_list_preview.h"
 
 #include <QWidget>
 
 #include <functional>
 
-class EntryListPreview;
 class KitActionButton;
 class KitPill;
 class ProviderContainer;
@@ -33,7 +33,8 @@ public:
     KitPill* locationPill() const { return m_location; }
 
     /// A guess of the card's height for a long list (see EntryListPreview::estimatedHeight).
-    static int estimatedHeight(const DiaryEntry& entry, bool showVisualMedia, int width, const QFont& base);
+    static int estimatedHeight(const DiaryEntry& entry, bool showVisualMedia, int width,
+                               const EntryListPreview::EstimateMetrics& metrics);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

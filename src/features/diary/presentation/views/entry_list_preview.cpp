@@ -75,14 +75,17 @@ QFont emojiFont(const QFont& base)
 /// the text goes on.
 QStringList wrapLines(const QString& text, const QFont& font, int width, int maxLines)
 {
-    QString prepared = text.left(excerptCharacters);
+    const QFontMetrics metrics(font);
+    // Only as much text as the lines can hold (with room for narrow letters) is laid out: a
+    // card shows a few lines of an entry that may run to pages.
+    const qsizetype room = static_cast<qsizetype>(maxLines) * (width / std::max(1, metrics.averageCharWidth() / 2) + 1);
+    QString prepared = text.left(std::min<qsizetype>(room, excerptCharacters));
     prepared.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     prepared.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QStringList lines;
     if (prepared.isEmpty() || width <= 0 || maxLines <= 0) {
         return lines;
     }
-    const QFontMetrics metrics(font);
     QTextLayout layout(prepared, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -306,15 +309,26 @@ int EntryListPreview::resolveContentMaxLines(const DiaryTextStyle& style, qreal 
     return std::clamp(static_cast<int>(std::floor(tileExtent / lineHeight)), 3, 10);
 }
 
-int EntryListPreview::estimatedHeight(const DiaryEntry& entry, bool showVisualMedia, bool hasLeading, int trailingWidth,
-                                      int width, const QFont& base)
+EntryListPreview::EstimateMetrics EntryListPreview::EstimateMetrics::measure(const QFont& base)
 {
     const DiaryTheme& theme = appliedDiaryTheme();
     const DiaryTextStyle title = titleStyle(theme);
     const DiaryTextStyle content = contentStyle(theme);
     const QFont titleFont = title.font(base);
     const QFont contentFont = content.font(base);
-    const QFont timeFont = timeStyle(theme).font(base);
+    const QFontMetrics tagMetrics(tagFont(theme, base));
+    return {lineHeightOf(title, titleFont),
+            QFontMetrics(titleFont).averageCharWidth(),
+            QFontMetrics(timeStyle(theme).font(base)).height(),
+            lineHeightOf(content, contentFont),
+            QFontMetrics(contentFont).averageCharWidth(),
+            tagMetrics.height() + 2 * tagInsetV,
+            tagMetrics.averageCharWidth()};
+}
+
+int EntryListPreview::estimatedHeight(const DiaryEntry& entry, bool showVisualMedia, bool hasLeading,
+                                      int trailingWidth, int width, const EstimateMetrics& metrics)
+{
     const auto linesFor = [](qsizetype characters, int averageWidth, int lineWidth, int maxLines) {
         if (characters == 0) {
             return 0;
@@ -325,42 +339,46 @@ int EntryListPreview::estimatedHeight(const DiaryEntry& entry, bool showVisualMe
 
     const int titleWidth =
         width - (hasLeading ? leadingSize + leadingGap : 0) - (trailingWidth > 0 ? trailingWidth + trailingGap : 0);
-    const int titleLines =
-        linesFor(std::max<qsizetype>(1, entry.title.size()), QFontMetrics(titleFont).averageCharWidth(), titleWidth, 2);
-    const int header =
-        std::max(titleLines * lineHeightOf(title, titleFont) + titleTimeGap + QFontMetrics(timeFont).height(),
-                 hasLeading ? leadingSize : 0);
-    int height = header;
-    const qsizetype specs = compactSpecs(entry, showVisualMedia).size();
-    const int contentLineHeight = lineHeightOf(content, contentFont);
-    const int average = QFontMetrics(contentFont).averageCharWidth();
+    const int titleLines = linesFor(std::max<qsizetype>(1, entry.title.size()), metrics.titleCharWidth, titleWidth, 2);
+    int height = std::max(titleLines * metrics.titleLineHeight + titleTimeGap + metrics.timeHeight,
+                          hasLeading ? leadingSize : 0);
+    int specs = 0;
+    int voiceNotes = 0;
+    bool hasImage = false;
+    bool hasVideo = false;
+    for (const DiaryMedia& media : entry.media) {
+        hasImage = hasImage || media.type == MediaType::image;
+        hasVideo = hasVideo || media.type == MediaType::video;
+        voiceNotes += media.type == MediaType::audio ? 1 : 0;
+    }
+    if (showVisualMedia) {
+        specs = (hasImage ? 1 : 0) + (hasVideo ? 1 : 0);
+    }
     const qsizetype characters = hasVisibleText(entry.content) ? std::min<qsizetype>(entry.content.size(), 4000) : 0;
     if (specs > 0) {
         const bool narrow = width < wideThreshold;
-        const MediaStripMetrics metrics = resolveMediaStripMetrics(narrow, static_cast<int>(specs), width);
-        height += sectionGap + static_cast<int>(metrics.tileExtent);
+        const MediaStripMetrics strip = resolveMediaStripMetrics(narrow, specs, width);
+        height += sectionGap + static_cast<int>(strip.tileExtent);
         if (characters > 0 && narrow) {
-            height += narrowStripGap + linesFor(characters, average, width, plainContentLines) * contentLineHeight;
+            height += narrowStripGap +
+                      linesFor(characters, metrics.contentCharWidth, width, plainContentLines) * metrics.contentLineHeight;
         }
     } else if (characters > 0) {
-        height += sectionGap + linesFor(characters, average, width, plainContentLines) * contentLineHeight;
+        height += sectionGap +
+                  linesFor(characters, metrics.contentCharWidth, width, plainContentLines) * metrics.contentLineHeight;
     }
     if (!entry.tags.isEmpty()) {
-        const QFontMetrics tagMetrics(tagFont(theme, base));
         qsizetype tagCharacters = 0;
         for (const QString& tag : entry.tags) {
             tagCharacters += tag.size();
         }
-        const int pillHeight = tagMetrics.height() + 2 * tagInsetV;
         const qint64 tagPixels =
-            tagCharacters * tagMetrics.averageCharWidth() + entry.tags.size() * (2 * tagInsetH + wrapSpacing);
+            tagCharacters * metrics.tagCharWidth + entry.tags.size() * (2 * tagInsetH + wrapSpacing);
         const int rows = static_cast<int>(tagPixels / std::max(1, width)) + 1;
-        height += sectionGap + rows * pillHeight + (rows - 1) * wrapSpacing;
+        height += sectionGap + rows * metrics.tagHeight + (rows - 1) * wrapSpacing;
     }
-    const auto voiceNotes = std::count_if(entry.media.cbegin(), entry.media.cend(),
-                                          [](const DiaryMedia& media) { return media.type == MediaType::audio; });
     if (voiceNotes > 0) {
-        height += pillGap + static_cast<int>(voiceNotes) * (AudioAttachmentTile::estimatedHeight() + audioGap);
+        height += pillGap + voiceNotes * (AudioAttachmentTile::estimatedHeight() + audioGap);
     }
     return height;
 }

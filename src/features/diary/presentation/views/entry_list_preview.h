@@ -63,10 +63,24 @@ public:
     static MediaStripMetrics resolveMediaStripMetrics(bool fitToWidth, int count, std::optional<qreal> maxWidth);
     /// How many lines of the excerpt fit beside a tile: its edge over the line height, 3 to 10.
     static int resolveContentMaxLines(const DiaryTextStyle& style, qreal tileExtent);
+    /// What a guess of the height needs to know of the fonts, measured once for a whole list.
+    struct EstimateMetrics {
+        int titleLineHeight = 0;
+        int titleCharWidth = 0;
+        int timeHeight = 0;
+        int contentLineHeight = 0;
+        int contentCharWidth = 0;
+        int tagHeight = 0;
+        int tagCharWidth = 0;
+
+        /// The metrics of the theme in effect, on top of the base font.
+        static EstimateMetrics measure(const QFont& base);
+    };
+
     /// A guess of the height at this width from the lengths of the texts, without laying them
     /// out: cheap enough for every entry of a long list. trailingWidth is the top-right view's.
     static int estimatedHeight(const DiaryEntry& entry, bool showVisualMedia, bool hasLeading, int trailingWidth,
-                               int width, const QFont& base);
+                               int width, const EstimateMetrics& metrics);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -1,5 +1,6 @@
 #include "features/diary/presentation/views/home_list.h"
 
+#include "app/kit/kit_control_look.h"
 #include "app/kit/kit_dialog.h"
 #include "app/localization/app_strings.h"
 #include "app/modal_dialogs.h"
@@ -78,12 +79,12 @@ HomeList::HomeList(ProviderContainer& container, QWidget* parent)
     m_filterCard->pickRange()->setOnPressed([this] { pickRange(); });
     connect(m_column, &KitLazyColumn::itemActivated, this, [this](int index) {
         if (index >= 0 && index < m_shown.size()) {
-            openEditor(m_entries[m_shown[index]]);
+            openEditor(m_entries.at(m_shown.at(index)));
         }
     });
     connect(m_column, &KitLazyColumn::itemDeleteRequested, this, [this](int index) {
         if (index >= 0 && index < m_shown.size()) {
-            confirmMoveToTrash(m_entries[m_shown[index]]);
+            confirmMoveToTrash(m_entries.at(m_shown.at(index)));
         }
     });
     connect(m_visualMedia.get(), &AsyncStateHolderBase::changed, this, [this] { m_column->reload(); });
@@ -241,6 +242,14 @@ void HomeList::updateTexts()
     m_column->relayoutHeaderAndFooter();
 }
 
+const EntryListPreview::EstimateMetrics& HomeList::estimateMetrics() const
+{
+    if (!m_estimateMetrics) {
+        m_estimateMetrics = EntryListPreview::EstimateMetrics::measure(font());
+    }
+    return *m_estimateMetrics;
+}
+
 bool HomeList::showsVisualMedia() const
 {
     return resolveShowVisualMedia(m_visualMedia->state());
@@ -253,7 +262,7 @@ int HomeList::itemCount() const
 
 int HomeList::estimatedHeight(int index, int width) const
 {
-    return DiaryCard::estimatedHeight(m_entries[m_shown[index]], showsVisualMedia(), width, font());
+    return DiaryCard::estimatedHeight(m_entries.at(m_shown.at(index)), showsVisualMedia(), width, estimateMetrics());
 }
 
 QWidget* HomeList::createItem(QWidget* parent)
@@ -279,11 +288,11 @@ bool HomeList::eventFilter(QObject* watched, QEvent* event)
 void HomeList::bindItem(QWidget* widget, int index)
 {
     auto* card = static_cast<DiaryCard*>(widget);
-    const DiaryEntry& entry = m_entries[m_shown[index]];
+    const DiaryEntry& entry = m_entries.at(m_shown.at(index));
     card->setEntry(entry, showsVisualMedia());
     const QString id = entry.id;
     const auto open = [this, id] {
-        for (const DiaryEntry& candidate : m_entries) {
+        for (const DiaryEntry& candidate : std::as_const(m_entries)) {
             if (candidate.id == id) {
                 openEditor(candidate);
                 return;
@@ -305,6 +314,11 @@ void HomeList::resizeEvent(QResizeEvent* event)
 void HomeList::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (isKitThemeChange(event->type()) && m_column) {
+        // Another preset or font: every card's height changes.
+        m_estimateMetrics.reset();
+        m_column->reload();
+    }
     if (event->type() == QEvent::LocaleChange) {
         updateTexts();
         m_column->rebindVisible();

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/kit/kit_lazy_column.h"
+#include "features/diary/presentation/views/entry_list_preview.h"
 #include "features/diary/presentation/models/home_list_filter.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class CalendarFilterCard;
 class DiaryListVisualMediaVisibilityController;
@@ -66,6 +68,8 @@ private:
     void applyFilter();
     void updateTexts();
     bool showsVisualMedia() const;
+    /// Measured once per restyle, for the guesses of thousands of cards.
+    const EntryListPreview::EstimateMetrics& estimateMetrics() const;
     QDate today() const;
 
     ProviderContainer& m_container;
@@ -78,5 +82,6 @@ private:
     SectionHeader* m_sectionHeader = nullptr;
     EmptyStateCard* m_empty = nullptr;
     bool m_picking = false;
+    mutable std::optional<EntryListPreview::EstimateMetrics> m_estimateMetrics;
     bool m_firstPaintReported = false;
 };

@@ -122,13 +122,14 @@ int TrashEntryCard::bodyWidth(int width) const
     return std::max(80, width - 2 * padding - markSize - gap - gap - buttonWidth);
 }
 
-int TrashEntryCard::estimatedHeight(const DiaryEntry& entry, bool showVisualMedia, int width, const QFont& base)
+int TrashEntryCard::estimatedHeight(const DiaryEntry& entry, bool showVisualMedia, int width,
+                                    const EntryListPreview::EstimateMetrics& metrics)
 {
     const int body = std::max(80, width - 2 * padding - markSize - 2 * gap - buttonWidth);
     // The mood and trash-time pills: one row, sometimes two.
     const int pills = 14 + 36;
     return 2 * padding +
-           std::max(EntryListPreview::estimatedHeight(entry, showVisualMedia, false, 0, body, base) + pills,
+           std::max(EntryListPreview::estimatedHeight(entry, showVisualMedia, false, 0, body, metrics) + pills,
                     2 * KitActionButton::defaultMinHeight + buttonGap);
 }
 

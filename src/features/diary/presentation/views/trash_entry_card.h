@@ -1,12 +1,12 @@
 #pragma once
 
 #include "features/diary/domain/diary_entry.h"
+#include "features/diary/presentation/views/entry_list_preview.h"
 
 #include <QWidget>
 
 #include <functional>
 
-class EntryListPreview;
 class KitActionButton;
 class ProviderContainer;
 class QAbstractButton;
@@ -39,7 +39,8 @@ public:
     KitActionButton* restoreButton() const { return m_restore; }
     EntryListPreview* preview() const { return m_body; }
 
-    static int estimatedHeight(const DiaryEntry& entry, bool showVisualMedia, int width, const QFont& base);
+    static int estimatedHeight(const DiaryEntry& entry, bool showVisualMedia, int width,
+                               const EntryListPreview::EstimateMetrics& metrics);
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
