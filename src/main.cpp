@@ -76,6 +76,7 @@ int main(int argc, char* argv[])
     // The video player's back end (QtMultimedia over GStreamer) initialises itself on first
     // use within the process; nothing has to be prepared before the first screen.
     DiaryApp window(container);
+    window.restoreWindowState();
     window.show();
     return QApplication::exec();
 }

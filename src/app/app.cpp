@@ -8,7 +8,12 @@
 #include "app/theme/language_fonts.h"
 #include "app/window_identity.h"
 #include "core/state/provider_container.h"
+#include "core/storage/storage_worker.h"
+#include "core/storage/window_state_storage.h"
 
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 
 DiaryApp::DiaryApp(ProviderContainer& container, QWidget* parent)
@@ -19,7 +24,7 @@ DiaryApp::DiaryApp(ProviderContainer& container, QWidget* parent)
     // The default display name, in both languages; WindowIdentitySync sets the window's own title.
     setWindowTitle(QStringLiteral("日记"));
     setMinimumSize(400, 560);
-    resize(1280, 820);
+    resize(defaultSize);
 
     // Before the first screen is built, so that it starts in the right language.
     m_locale = m_container.read(appLocaleProvider);
@@ -57,4 +62,42 @@ void DiaryApp::applyLocale()
 QWidget* DiaryApp::wrapScreen(ProviderContainer& container, QWidget* screen)
 {
     return new WindowIdentitySync(container, new AppStartupLockGate(container, screen));
+}
+
+void DiaryApp::restoreWindowState()
+{
+    std::optional<WindowState> saved;
+    try {
+        // Read on the storage worker like every settings file; the window waits for it, as it must
+        // not be shown in one place and then jump to another.
+        auto storage = m_container.read(windowStateStorageProvider);
+        saved = m_container.read(storageWorkerProvider)->submit([storage] { return storage->read(); }).result();
+    } catch (...) {
+        saved.reset();
+    }
+    QList<WindowScreen> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        screens.append(WindowScreen{screen->name(), screen->availableGeometry()});
+    }
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const WindowScreen primaryScreen = primary ? WindowScreen{primary->name(), primary->availableGeometry()}
+                                               : WindowScreen{{}, QRect(QPoint(0, 0), defaultSize)};
+    const WindowPlacement placement = windowPlacement::place(saved, screens, primaryScreen, defaultSize);
+    setGeometry(placement.geometry);
+    // Set before the first show, so that the window opens maximised on the screen of its
+    // geometry and returns to that geometry when it is restored.
+    setWindowState(placement.maximized ? (windowState() | Qt::WindowMaximized)
+                                       : (windowState() & ~Qt::WindowMaximized));
+}
+
+void DiaryApp::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (!event->isAccepted()) {
+        return;
+    }
+    const WindowState state{normalGeometry(), isMaximized(), screen() ? screen()->name() : QString()};
+    auto storage = m_container.read(windowStateStorageProvider);
+    // The worker finishes every job before the app ends, so the write is not lost at exit.
+    m_container.read(storageWorkerProvider)->post([storage, state] { storage->write(state); });
 }

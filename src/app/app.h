@@ -21,6 +21,18 @@ public:
     /// Wraps a screen the way the root wraps every routed screen.
     static QWidget* wrapScreen(ProviderContainer& container, QWidget* screen);
 
+    /// Puts the window where it was when it last closed, maximised again if it was, when that
+    /// screen still exists and shows enough of it; otherwise at its default size centred on the
+    /// primary screen. Call before show().
+    void restoreWindowState();
+
+    /// The window's default size, before the user changes it.
+    static constexpr QSize defaultSize{1280, 820};
+
+protected:
+    /// A window that closes remembers its place for the next start (not each move: one write).
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void applyLocale();
 

@@ -332,9 +332,14 @@ private:
 template <typename Surface>
 void drawPreset(AppIconPreset preset, Surface& surface)
 {
+    const PresetGradient gradient = presetGradient(preset);
+    if (gradient.direction == GradientDirection::vertical) {
+        surface.fillVerticalGradient(gradient.stops);
+    } else {
+        surface.fillDiagonalGradient(gradient.stops);
+    }
     switch (preset) {
     case AppIconPreset::orbital: {
-        surface.fillDiagonalGradient({{49, 92, 255}, {78, 132, 255}, {140, 200, 255}});
         surface.strokeCircle(128, 128, 78, {255, 255, 255, 170});
         surface.fillCircle(182, 74, 12, {255, 255, 255, 255});
         surface.fillRoundedRect(92, 92, 164, 170, 18, {255, 255, 255, 255});
@@ -344,7 +349,6 @@ void drawPreset(AppIconPreset preset, Surface& surface)
         break;
     }
     case AppIconPreset::sunrise: {
-        surface.fillVerticalGradient({{255, 242, 216}, {255, 201, 135}, {255, 154, 90}});
         surface.fillRoundedRect(46, 176, 210, 192, 999, {255, 255, 255, 180});
         surface.fillCircle(128, 152, 46, {255, 247, 234, 255});
         surface.fillRoundedRect(92, 78, 164, 156, 18, {255, 247, 234, 255});
@@ -353,7 +357,6 @@ void drawPreset(AppIconPreset preset, Surface& surface)
         break;
     }
     case AppIconPreset::neonPulse: {
-        surface.fillDiagonalGradient({{13, 4, 26}, {27, 10, 42}, {41, 13, 58}});
         surface.strokeRoundedRect(48, 48, 208, 208, 28, 6, {0, 246, 255, 200});
         surface.fillRoundedRect(42, 42, 90, 58, 0, {255, 71, 166, 255});
         const Rgba bolt{0, 246, 255, 255};
@@ -363,7 +366,6 @@ void drawPreset(AppIconPreset preset, Surface& surface)
         break;
     }
     case AppIconPreset::terminalCore: {
-        surface.fillVerticalGradient({{5, 17, 5}, {8, 24, 8}, {4, 16, 4}});
         surface.strokeRoundedRect(42, 42, 214, 214, 24, 6, {92, 255, 106, 160});
         const Rgba green{92, 255, 106, 255};
         surface.drawLine(88, 120, 116, 144, 10, green);
@@ -373,7 +375,6 @@ void drawPreset(AppIconPreset preset, Surface& surface)
         break;
     }
     case AppIconPreset::navigator: {
-        surface.fillDiagonalGradient({{247, 251, 255}, {221, 233, 255}, {183, 209, 255}});
         surface.strokeRoundedRect(40, 40, 216, 216, 30, 5, {74, 99, 255, 110});
         surface.strokeCircle(128, 128, 58, {49, 92, 255, 180});
         const Rgba needle{49, 92, 255, 255};
@@ -385,6 +386,35 @@ void drawPreset(AppIconPreset preset, Surface& surface)
 }
 
 } // namespace
+
+PresetGradient presetGradient(AppIconPreset preset)
+{
+    switch (preset) {
+    case AppIconPreset::orbital:
+        return {GradientDirection::diagonal, {{49, 92, 255}, {78, 132, 255}, {140, 200, 255}}};
+    case AppIconPreset::sunrise:
+        return {GradientDirection::vertical, {{255, 242, 216}, {255, 201, 135}, {255, 154, 90}}};
+    case AppIconPreset::neonPulse:
+        return {GradientDirection::diagonal, {{13, 4, 26}, {27, 10, 42}, {41, 13, 58}}};
+    case AppIconPreset::terminalCore:
+        return {GradientDirection::vertical, {{5, 17, 5}, {8, 24, 8}, {4, 16, 4}}};
+    case AppIconPreset::navigator:
+        return {GradientDirection::diagonal, {{247, 251, 255}, {221, 233, 255}, {183, 209, 255}}};
+    }
+    return {};
+}
+
+QImage renderPresetGradient(AppIconPreset preset, int side)
+{
+    QImage image(side, side, QImage::Format_RGBA8888);
+    const PresetGradient gradient = presetGradient(preset);
+    if (gradient.direction == GradientDirection::vertical) {
+        fillVerticalGradient(image, gradient.stops);
+    } else {
+        fillDiagonalGradient(image, gradient.stops);
+    }
+    return image;
+}
 
 Rgb sampleGradient(const QList<Rgb>& stops, double t)
 {

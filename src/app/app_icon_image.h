@@ -34,6 +34,20 @@ void fillVerticalGradient(QImage& image, const QList<Rgb>& stops);
 /// Pixel (x, y) gets the colour at (x + y) / (width + height - 2), opaque.
 void fillDiagonalGradient(QImage& image, const QList<Rgb>& stops);
 
+/// Which way a preset's gradient runs: top to bottom, or from the top-left to the bottom-right
+/// corner.
+enum class GradientDirection { vertical, diagonal };
+
+/// The background of a preset: its direction and evenly spaced colour stops. The window icon
+/// and the in-app badge both take it from here, so a preset looks alike in both places.
+struct PresetGradient {
+    GradientDirection direction = GradientDirection::diagonal;
+    QList<Rgb> stops;
+};
+PresetGradient presetGradient(AppIconPreset preset);
+/// An opaque side × side RGBA8888 square filled with the preset's gradient.
+QImage renderPresetGradient(AppIconPreset preset, int side);
+
 /// The preset's drawing: a 256 × 256 RGBA image, gradient background and shapes on top.
 QImage renderPresetImage(AppIconPreset preset);
 /// The same drawing as an SVG document on a 256-unit square, for sizes the raster cannot serve

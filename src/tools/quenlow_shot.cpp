@@ -1,7 +1,8 @@
 // Renders one screen of the real app into a PNG: the app starts offscreen over the current
 // user's data root, shows the given route in the given theme and language (held in memory only;
 // nothing is written to the settings folder), waits until transitions and loads have settled and
-// grabs the window.
+// grabs the window. For a look at folded or scrolled content, it can open the settings page's
+// folding sections and scroll a widget to the top of its scroll area first.
 
 #include "app/app.h"
 #include "app/app_display_name.h"
@@ -17,6 +18,7 @@
 #include "core/state/provider_container.h"
 #include "core/storage/data_root.h"
 #include "features/diary/application/diary_controller.h"
+#include "features/diary/presentation/pages/settings_page.h"
 #include "features/diary/services/password_settings.h"
 
 #include <QApplication>
@@ -26,6 +28,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThreadPool>
@@ -44,6 +48,10 @@ struct Options {
     std::optional<DiaryThemePreset> theme;
     std::optional<AppLanguage> language;
     QSize size{1280, 820};
+    /// Keys of the settings sections to open ("all" for every folding one).
+    QStringList expand;
+    /// Object name of a widget to scroll to the top of its scroll area.
+    QString scrollTo;
 };
 
 Options parseOptions(const QStringList& arguments)
@@ -61,7 +69,15 @@ Options parseOptions(const QStringList& arguments)
                                       QStringLiteral("language"));
     const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Window size (default 1280x820)."),
                                   QStringLiteral("WIDTHxHEIGHT"), QStringLiteral("1280x820"));
-    parser.addOptions({out, route, theme, language, size});
+    const QCommandLineOption expand(QStringLiteral("expand"),
+                                    QStringLiteral("Settings sections to open: all, or keys such as "
+                                                   "app-identity,diary-ai (the part after settings-section-)."),
+                                    QStringLiteral("keys"));
+    const QCommandLineOption scrollTo(QStringLiteral("scroll-to"),
+                                      QStringLiteral("Scrolls the widget with this object name to the top of its "
+                                                     "scroll area, e.g. settings-section-mood-library."),
+                                      QStringLiteral("name"));
+    parser.addOptions({out, route, theme, language, size, expand, scrollTo});
     parser.process(arguments);
 
     if (!parser.positionalArguments().isEmpty()) {
@@ -94,7 +110,45 @@ Options parseOptions(const QStringList& arguments)
         throw AppException(QStringLiteral("The size must look like 1280x820: %1").arg(parser.value(size)));
     }
     options.size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
+    options.expand = parser.value(expand).split(u',', Qt::SkipEmptyParts);
+    options.scrollTo = parser.value(scrollTo);
     return options;
+}
+
+/// Opens the folding settings sections named by their keys ("all": every one).
+void expandSections(QWidget& window, const QStringList& keys)
+{
+    const QString prefix = QStringLiteral("settings-section-");
+    QStringList unknown = keys;
+    unknown.removeAll(QStringLiteral("all"));
+    for (SettingsSectionCard* card : window.findChildren<SettingsSectionCard*>()) {
+        const QString key = card->objectName().mid(prefix.size());
+        if (keys.contains(QStringLiteral("all")) || keys.contains(key)) {
+            card->setExpanded(true);
+            unknown.removeAll(key);
+        }
+    }
+    if (!unknown.isEmpty()) {
+        throw AppException(QStringLiteral("No such settings section: %1").arg(unknown.join(QStringLiteral(", "))));
+    }
+}
+
+/// Scrolls the named widget to the top of the scroll area around it.
+void scrollToWidget(QWidget& window, const QString& name)
+{
+    auto* target = window.findChild<QWidget*>(name);
+    if (!target) {
+        throw AppException(QStringLiteral("No widget named %1").arg(name));
+    }
+    for (QWidget* parent = target->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(parent)) {
+            area->widget()->adjustSize();
+            const QPoint at = target->mapTo(area->widget(), QPoint(0, 0));
+            area->verticalScrollBar()->setValue(at.y());
+            return;
+        }
+    }
+    throw AppException(QStringLiteral("%1 is not inside a scroll area").arg(name));
 }
 
 /// Reading the app icon draws its PNG into the settings folder. The icon is read from a copy of
@@ -182,6 +236,14 @@ int run(const Options& options)
     window.show();
     router->go(options.route);
     waitUntilSettled(container, *window.outlet());
+    if (!options.expand.isEmpty()) {
+        expandSections(window, options.expand);
+        waitUntilSettled(container, *window.outlet());
+    }
+    if (!options.scrollTo.isEmpty()) {
+        scrollToWidget(window, options.scrollTo);
+        waitUntilSettled(container, *window.outlet());
+    }
 
     const QImage image = window.grab().toImage();
     if (image.isNull() || !image.save(options.out, "PNG")) {

@@ -143,6 +143,32 @@ private Q_SLOTS:
         QCOMPARE(a.pixel(3, 3), b.pixel(3, 3));
     }
 
+    void opensAndScrollsToSettingsSections()
+    {
+        const QStringList common{u"--route"_qs,    u"/settings"_qs, u"--theme"_qs, u"daylight"_qs,
+                                 u"--language"_qs, u"english"_qs,   u"--size"_qs,  u"700x600"_qs};
+        const QString folded = m_home.filePath(QStringLiteral("folded.png"));
+        const QString opened = m_home.filePath(QStringLiteral("opened.png"));
+        const QString top = m_home.filePath(QStringLiteral("top.png"));
+        const QString scroll{u"settings-section-mood-library"_qs};
+        for (const auto& [out, extra] :
+             {std::pair{folded, QStringList{u"--scroll-to"_qs, scroll}},
+              std::pair{opened, QStringList{u"--expand"_qs, u"mood-library,migration"_qs, u"--scroll-to"_qs, scroll}},
+              std::pair{top, QStringList{u"--expand"_qs, u"all"_qs}}}) {
+            const ProgramRun run = shot(m_home.path(), QStringList{u"--out"_qs, out} + common + extra);
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        }
+        const QImage a(folded);
+        const QImage b(opened);
+        const QImage c(top);
+        QCOMPARE(a.size(), QSize(700, 600));
+        // The opened section shows its content below its header; both are scrolled alike, so the
+        // header itself sits at the same place.
+        QVERIFY(a != b);
+        // Opening every section without scrolling shows the top of the page, not the mood library.
+        QVERIFY(b != c);
+    }
+
     void refusesBadArguments_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -154,6 +180,11 @@ private Q_SLOTS:
         QTest::newRow("bad size") << QStringList{u"--size"_qs, u"big"_qs} << u"1280x820"_qs;
         QTest::newRow("unknown route") << QStringList{u"--route"_qs, u"/nowhere"_qs} << u"Unknown route: /nowhere"_qs;
         QTest::newRow("relative route") << QStringList{u"--route"_qs, u"trash"_qs} << u"must start with /"_qs;
+        QTest::newRow("unknown section") << QStringList{u"--route"_qs, u"/settings"_qs, u"--expand"_qs, u"weather"_qs}
+                                         << u"No such settings section: weather"_qs;
+        QTest::newRow("unknown widget") << QStringList{u"--route"_qs, u"/settings"_qs, u"--scroll-to"_qs,
+                                                       u"nothing-here"_qs}
+                                        << u"No widget named nothing-here"_qs;
     }
 
     void refusesBadArguments()

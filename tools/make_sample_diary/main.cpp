@@ -1,7 +1,9 @@
 // Writes a made-up diary into DOCUMENTS_FOLDER/quenlow through the app's own repository, so the
 // pictures made from it show what a real diary looks like. Every run gives the same entries at
 // the same times; the photos are drawn here. With --passcode the diary also gets that passcode,
-// so that the app starts at its lock screen.
+// so that the app starts at its lock screen. With --years N it writes a long diary instead: one
+// entry a day for N years, each about 120 words, with a photo on every tenth entry, for trying
+// the app (lists, migration) at the size of a diary kept for years.
 
 #include "app/app_icon_image.h"
 #include "core/errors/app_exception.h"
@@ -19,6 +21,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRandomGenerator>
 #include <QTextStream>
 #include <QUuid>
 
@@ -155,6 +158,76 @@ QList<SampleEntry> sampleEntries()
     };
 }
 
+/// One entry a day for the given number of years (365 days each), ending on the last day, each of
+/// about 120 words made from a fixed set of sentences, a photo on every tenth. The same count
+/// always gives the same diary.
+QList<SampleEntry> longDiaryEntries(int years)
+{
+    const QList<SampleEntry> samples = sampleEntries();
+    QList<Photo> photos;
+    for (const SampleEntry& sample : samples) {
+        photos.append(sample.photos);
+    }
+    static const QStringList sentences{
+        QStringLiteral("Woke up before the alarm and watched the light come over the roofs."),
+        QStringLiteral("The morning went to emails, a call with the team and a list that only grew."),
+        QStringLiteral("Lunch was soup at the small place by the bridge, where the owner remembers my order."),
+        QStringLiteral("In the afternoon I finally fixed the squeaking door and oiled the bicycle chain."),
+        QStringLiteral("Mum called; the cherry tree in her garden is heavy with fruit again this year."),
+        QStringLiteral("A long walk by the river after work cleared my head better than any coffee."),
+        QStringLiteral("Read forty pages of the novel and fell asleep on the sofa halfway through a chapter."),
+        QStringLiteral("It rained on and off all day, the kind of soft rain that makes the city smell of earth."),
+        QStringLiteral("Tried a new recipe with lentils and lemon; it needs more salt next time."),
+        QStringLiteral("Met Lin for tea and we talked about the trip we keep planning and never take."),
+        QStringLiteral("The report is done at last, and I sent it off before I could change my mind again."),
+        QStringLiteral("Felt tired and a little low tonight, so I went to bed early with the window open."),
+        QStringLiteral("The neighbours' kids drew a hopscotch court on the pavement in bright blue chalk."),
+        QStringLiteral("Spent an hour sorting old photos and found the one from the lake we swam in years ago."),
+        QStringLiteral("今天的风很大，树叶沙沙作响，我在阳台上喝了一杯热茶。"),
+        QStringLiteral("Wrote three pages by hand, which always feels slower and more honest than typing."),
+        QStringLiteral("Bought flowers at the market for no reason at all, yellow ones for the kitchen table."),
+        QStringLiteral("The train was late, but the sunset from the platform made up for the wait."),
+    };
+    static const QStringList titles{
+        QStringLiteral("Morning notes"), QStringLiteral("A quiet day"),  QStringLiteral("By the river"),
+        QStringLiteral("Rain again"),    QStringLiteral("Small things"), QStringLiteral("Long evening"),
+        QStringLiteral("Market day"),    QStringLiteral("平常的一天"),   QStringLiteral("Letters and tea"),
+        QStringLiteral("Late train"),
+    };
+    static const QStringList tags{QStringLiteral("walk"),   QStringLiteral("work"),    QStringLiteral("home"),
+                                  QStringLiteral("family"), QStringLiteral("reading"), QStringLiteral("food"),
+                                  QStringLiteral("生活")};
+    static const QStringList places{QString(), QStringLiteral("Harbour Road"),   QString(), QStringLiteral("上海"),
+                                    QString(), QStringLiteral("Central Station")};
+    QList<DiaryMood> moods = DiaryMood::defaults();
+    QRandomGenerator random(20250518);
+    QList<SampleEntry> entries;
+    const int days = 365 * years;
+    entries.reserve(days);
+    for (int day = 0; day < days; ++day) {
+        SampleEntry entry;
+        entry.daysAgo = day;
+        entry.time = QTime(7 + int(random.bounded(16)), int(random.bounded(60))).toString(QStringLiteral("HH:mm"));
+        entry.title = titles.at(int(random.bounded(titles.size())));
+        QStringList words;
+        QStringList text;
+        while (words.size() < 120) {
+            const QString sentence = sentences.at(int(random.bounded(sentences.size())));
+            text.append(sentence);
+            words.append(sentence.split(u' '));
+        }
+        entry.content = text.join(u' ');
+        entry.mood = moods.at(day % moods.size()).id;
+        entry.tags = {tags.at(day % tags.size())};
+        entry.location = places.at(day % places.size());
+        if (day % 10 == 0) {
+            entry.photos = {photos.at((day / 10) % photos.size())};
+        }
+        entries.append(entry);
+    }
+    return entries;
+}
+
 /// A landscape: a sky gradient, a sun and a line of hills.
 QImage drawPhoto(const Photo& photo, int variant)
 {
@@ -175,7 +248,7 @@ QImage drawPhoto(const Photo& photo, int variant)
     return image;
 }
 
-void writeDiary(const QString& documentsPath, const std::optional<QString>& passcode)
+void writeDiary(const QString& documentsPath, const std::optional<QString>& passcode, int years)
 {
     ProviderContainer container;
     auto documents = std::make_shared<FixedDocumentsFolder>(documentsPath);
@@ -189,7 +262,14 @@ void writeDiary(const QString& documentsPath, const std::optional<QString>& pass
     }
 
     const QString images = QDir(dataRoot::mediaBaseDirectory(*documents)).filePath(mediaFolderName(MediaType::image));
-    for (const SampleEntry& sample : sampleEntries()) {
+    QTextStream out(stdout);
+    const QList<SampleEntry> entries = years > 0 ? longDiaryEntries(years) : sampleEntries();
+    for (qsizetype index = 0; index < entries.size(); ++index) {
+        const SampleEntry& sample = entries.at(index);
+        if (years > 0 && index % 365 == 364) {
+            out << "make_sample_diary: " << index + 1 << " of " << entries.size() << " entries\n";
+            out.flush();
+        }
         const QDateTime when =
             lastDay.addDays(-sample.daysAgo)
                 .addMSecs(QTime::fromString(sample.time, QStringLiteral("HH:mm")).msecsSinceStartOfDay());
@@ -243,6 +323,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption passcode(QStringLiteral("passcode"), QStringLiteral("Lock the diary with this passcode."),
                                       QStringLiteral("code"));
     parser.addOption(passcode);
+    const QCommandLineOption years(QStringLiteral("years"),
+                                   QStringLiteral("Write a long diary instead: one entry a day for this many years."),
+                                   QStringLiteral("count"));
+    parser.addOption(years);
     parser.addPositionalArgument(QStringLiteral("DOCUMENTS_FOLDER"), QStringLiteral("Where the quenlow folder goes."));
     parser.process(application);
 
@@ -251,9 +335,18 @@ int main(int argc, char* argv[])
         err << parser.helpText();
         return 2;
     }
+    int yearCount = 0;
+    if (parser.isSet(years)) {
+        bool ok = false;
+        yearCount = parser.value(years).toInt(&ok);
+        if (!ok || yearCount < 1 || yearCount > 100) {
+            err << "make_sample_diary: --years takes a whole number from 1 to 100\n";
+            return 2;
+        }
+    }
     try {
         writeDiary(QDir(parser.positionalArguments().constFirst()).absolutePath(),
-                   parser.isSet(passcode) ? std::optional(parser.value(passcode)) : std::nullopt);
+                   parser.isSet(passcode) ? std::optional(parser.value(passcode)) : std::nullopt, yearCount);
     } catch (const AppException& error) {
         err << "make_sample_diary: " << error.toString() << '\n';
         return 1;

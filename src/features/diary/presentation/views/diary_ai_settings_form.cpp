@@ -1,5 +1,6 @@
 #include "features/diary/presentation/views/diary_ai_settings_form.h"
 
+#include "app/kit/kit_flow_layout.h"
 #include "app/kit/kit_pressable.h"
 #include "app/localization/app_strings.h"
 #include "app/theme/diary_style.h"
@@ -11,14 +12,11 @@
 #include "features/diary/services/diary_ai_service.h"
 
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int pillColumns = 3;
 
 QLabel* noteLabel(QWidget* parent)
 {
@@ -47,20 +45,19 @@ DiaryAiSettingsForm::DiaryAiSettingsForm(ProviderContainer& container, QWidget* 
     m_providerLabel = new QLabel(this);
     setDiaryTextRole(m_providerLabel, DiaryTextRole::titleSmall);
     column->addWidget(m_providerLabel);
-    auto* pills = new QGridLayout;
-    pills->setHorizontalSpacing(10);
-    pills->setVerticalSpacing(10);
-    const QList<DiaryAiProviderPreset>& presets = allDiaryAiProviderPresets();
-    for (qsizetype i = 0; i < presets.size(); ++i) {
-        const DiaryAiProviderPreset preset = presets[i];
-        auto* pill = new KitPill(diaryAiPresetLabel(preset), this);
+    // The pills wrap like words at their own widths: in fixed columns a narrow window cut the
+    // longer provider names short.
+    auto* pillBox = new QWidget(this);
+    auto* pills = new KitFlowLayout(pillBox, 10, 10);
+    pills->setContentsMargins(0, 0, 0, 0);
+    for (const DiaryAiProviderPreset preset : allDiaryAiProviderPresets()) {
+        auto* pill = new KitPill(diaryAiPresetLabel(preset), pillBox);
         pill->setObjectName(QStringLiteral("settings-diary-ai-preset-") + diaryAiPresetId(preset));
         pill->setOnPressed([this, preset] { selectPreset(preset); });
-        pills->addWidget(pill, int(i / pillColumns), int(i % pillColumns), Qt::AlignLeft);
+        pills->addWidget(pill);
         m_pills.append(pill);
     }
-    pills->setColumnStretch(pillColumns, 1);
-    column->addLayout(pills);
+    column->addWidget(pillBox);
 
     m_baseUrl = new QLineEdit(this);
     m_baseUrl->setObjectName(QStringLiteral("settings-diary-ai-base-url"));

@@ -17,6 +17,7 @@
 #include "features/diary/presentation/views/wrap_panel.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -34,28 +35,29 @@ public:
         : QWidget(parent)
     {
         setObjectName(QStringLiteral("mood-library-item-") + mood.id);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 12, 8, 12);
-        row->setSpacing(10);
+        // The label shares its row with the emoji and the pencil; the chip has the row below to
+        // itself, the tile's whole width, so that at the narrowest tile its text still fits.
+        auto* grid = new QGridLayout(this);
+        grid->setContentsMargins(14, 12, 8, 12);
+        grid->setHorizontalSpacing(10);
+        grid->setVerticalSpacing(6);
         auto* emoji = new QLabel(mood.emoji, this);
         emoji->setObjectName(QStringLiteral("mood-library-emoji"));
         QFont font = kitEmojiFont(emoji->font());
         font.setPixelSize(30);
         emoji->setFont(font);
-        row->addWidget(emoji, 0, Qt::AlignVCenter);
+        grid->addWidget(emoji, 0, 0, Qt::AlignVCenter);
 
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(6);
         m_label = new QLabel(this);
         m_label->setObjectName(QStringLiteral("mood-library-label"));
         m_label->setTextFormat(Qt::PlainText);
         m_label->setWordWrap(true);
         setDiaryTextRole(m_label, DiaryTextRole::titleSmall);
-        texts->addWidget(m_label);
+        grid->addWidget(m_label, 0, 1, Qt::AlignVCenter);
         m_chip = new KitPill(QString(), this);
         m_chip->setObjectName(QStringLiteral("mood-library-badge"));
-        texts->addWidget(m_chip, 0, Qt::AlignLeft);
-        row->addLayout(texts, 1);
+        grid->addWidget(m_chip, 1, 0, 1, 3, Qt::AlignLeft | Qt::AlignTop);
+        grid->setColumnStretch(1, 1);
 
         m_edit = new QToolButton(this);
         m_edit->setObjectName(QStringLiteral("mood-library-edit-") + mood.id);
@@ -64,7 +66,7 @@ public:
         m_edit->setIconSize(QSize(20, 20));
         setDiaryStyleRole(m_edit, DiaryStyleRole::iconButton);
         QObject::connect(m_edit, &QToolButton::clicked, this, std::move(edit));
-        row->addWidget(m_edit, 0, Qt::AlignTop);
+        grid->addWidget(m_edit, 0, 2, Qt::AlignTop);
         m_mood = mood;
         updateTexts();
     }
