@@ -154,7 +154,11 @@ int runScroll(int argc, char** argv)
             frame.start();
             bar->setValue(bar->value() + step);
             list->column()->viewport()->repaint();
-            worst = std::max(worst, static_cast<double>(frame.nsecsElapsed()) / 1.0e6);
+            const double ms = static_cast<double>(frame.nsecsElapsed()) / 1.0e6;
+            if (ms > 16 && qEnvironmentVariableIsSet("BENCH_SCROLL_TRACE")) {
+                std::fprintf(stderr, "slow frame at %d: %.1f ms\n", bar->value(), ms);
+            }
+            worst = std::max(worst, ms);
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
         return worst;
@@ -414,8 +418,8 @@ int main(int argc, char** argv)
     QProcess bus;
     QString busAddress = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
     if (busAddress.isEmpty()) {
-        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                   QStringLiteral("--print-address=1")});
+        bus.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (bus.waitForStarted(5000) && bus.waitForReadyRead(5000)) {
             busAddress = QString::fromLatin1(bus.readLine().trimmed());
         }

@@ -75,8 +75,11 @@ int main(int argc, char* argv[])
     }
     // The video player's back end (QtMultimedia over GStreamer) initialises itself on first
     // use within the process; nothing has to be prepared before the first screen.
+    // The saved place of the window is asked for first, so that it is read before the first
+    // screen's loads that building the window starts.
+    QFuture<std::optional<WindowState>> windowState = DiaryApp::readWindowState(container);
     DiaryApp window(container);
-    window.restoreWindowState();
+    window.restoreWindowState(windowState);
     window.show();
     return QApplication::exec();
 }

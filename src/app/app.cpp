@@ -64,14 +64,24 @@ QWidget* DiaryApp::wrapScreen(ProviderContainer& container, QWidget* screen)
     return new WindowIdentitySync(container, new AppStartupLockGate(container, screen));
 }
 
+QFuture<std::optional<WindowState>> DiaryApp::readWindowState(ProviderContainer& container)
+{
+    auto storage = container.read(windowStateStorageProvider);
+    return container.read(storageWorkerProvider)->submit([storage] { return storage->read(); });
+}
+
 void DiaryApp::restoreWindowState()
+{
+    restoreWindowState(readWindowState(m_container));
+}
+
+void DiaryApp::restoreWindowState(QFuture<std::optional<WindowState>> read)
 {
     std::optional<WindowState> saved;
     try {
         // Read on the storage worker like every settings file; the window waits for it, as it must
         // not be shown in one place and then jump to another.
-        auto storage = m_container.read(windowStateStorageProvider);
-        saved = m_container.read(storageWorkerProvider)->submit([storage] { return storage->read(); }).result();
+        saved = read.result();
     } catch (...) {
         saved.reset();
     }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/storage/window_state_storage.h"
+
+#include <QFuture>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class AppLocale;
 class ProviderContainer;
@@ -25,6 +29,10 @@ public:
     /// screen still exists and shows enough of it; otherwise at its default size centred on the
     /// primary screen. Call before show().
     void restoreWindowState();
+    /// The same with a read started earlier (readWindowState), before the window was built, so
+    /// that the read goes ahead of the loads of the first screen on the storage worker.
+    void restoreWindowState(QFuture<std::optional<WindowState>> saved);
+    static QFuture<std::optional<WindowState>> readWindowState(ProviderContainer& container);
 
     /// The window's default size, before the user changes it.
     static constexpr QSize defaultSize{1280, 820};

@@ -378,10 +378,14 @@ void TrashPage::keyPressEvent(QKeyEvent* event)
 void TrashPage::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (isKitThemeChange(event->type()) && m_column) {
-        // Another preset or font: every card's height changes.
-        m_estimateMetrics.reset();
-        m_column->reload();
+    if (isKitThemeChange(event->type()) && m_column && m_estimateMetrics) {
+        // Another preset or font may change every card's height; a restyle that keeps the
+        // fonts (a palette, say) keeps the guesses.
+        const EntryListPreview::EstimateMetrics metrics = EntryListPreview::EstimateMetrics::measure(font());
+        if (metrics != *m_estimateMetrics) {
+            m_estimateMetrics = metrics;
+            m_column->reload();
+        }
     }
     if (event->type() == QEvent::LocaleChange) {
         m_hint->setHelpText(TrashStrings(locale()).trashedEntryHint());

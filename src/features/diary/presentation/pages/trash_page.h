@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/kit/kit_lazy_column.h"
-#include "features/diary/presentation/views/entry_list_preview.h"
 #include "features/diary/domain/diary_entry.h"
+#include "features/diary/presentation/views/entry_list_preview.h"
 
 #include <QSet>
 #include <QWidget>

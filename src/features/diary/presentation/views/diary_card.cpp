@@ -9,9 +9,13 @@
 #include "features/diary/presentation/views/entry_list_preview.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+
+#include <cmath>
 
 namespace {
 
@@ -19,13 +23,34 @@ constexpr int trailingSpacing = 8;
 
 } // namespace
 
-void paintEntryCardGround(QPainter& painter, const QWidget* card, bool hovered)
+namespace {
+
+/// The card's rounded ground drawn once at the smallest size that holds its corners, then
+/// stretched: the middle row and column of the picture are plain, so a card of any size is its
+/// four corners, four stretched edges and the middle. Filling and stroking a large antialiased
+/// rounded shape at every frame of a scrolling list costs more than a frame allows.
+QPixmap cardGroundPatch(const DiaryTheme& theme, bool hovered, qreal devicePixelRatio)
 {
-    const DiaryTheme& theme = appliedDiaryTheme();
     const auto& style = theme.components.card;
+    const QString key = QStringLiteral("entry-card-ground-%1-%2-%3-%4-%5-%6")
+                            .arg(theme.cardColor.rgba())
+                            .arg(style.border.color.rgba())
+                            .arg(style.border.width)
+                            .arg(style.radius)
+                            .arg(devicePixelRatio)
+                            .arg(hovered ? colorAt(theme.scheme.primary, 0.04).rgba() : 0u);
+    static QHash<QString, QPixmap> patches;
+    if (const auto found = patches.constFind(key); found != patches.cend()) {
+        return *found;
+    }
+    const int side = 2 * static_cast<int>(std::ceil(style.radius)) + 3;
+    QPixmap patch(QSize(side, side) * devicePixelRatio);
+    patch.setDevicePixelRatio(devicePixelRatio);
+    patch.fill(Qt::transparent);
+    QPainter painter(&patch);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal border = style.border.width;
-    const QRectF box = QRectF(card->rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    const QRectF box = QRectF(0, 0, side, side).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     QPainterPath shape;
     shape.addRoundedRect(box, style.radius, style.radius);
     painter.fillPath(shape, theme.cardColor);
@@ -37,8 +62,47 @@ void paintEntryCardGround(QPainter& painter, const QWidget* card, bool hovered)
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(shape);
     }
+    painter.end();
+    if (patches.size() > 32) {
+        patches.clear();
+    }
+    patches.insert(key, patch);
+    return patch;
+}
+
+/// Draws the patch over target: corners as they are, edges and middle stretched from the
+/// patch's middle row and column.
+void drawStretchedPatch(QPainter& painter, const QRectF& target, const QPixmap& patch)
+{
+    const qreal ratio = patch.devicePixelRatio();
+    const qreal side = patch.width() / ratio;
+    const qreal corner = std::floor(side / 2);
+    const qreal middle = side - 2 * corner;
+    const qreal xs[] = {target.left(), target.left() + corner, target.right() + 1 - corner, target.right() + 1};
+    const qreal ys[] = {target.top(), target.top() + corner, target.bottom() + 1 - corner, target.bottom() + 1};
+    const qreal sources[] = {0, corner, corner + middle, side};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const QRectF to(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1]));
+            if (to.width() <= 0 || to.height() <= 0) {
+                continue;
+            }
+            const QRectF from(QPointF(sources[column], sources[row]) * ratio,
+                              QPointF(sources[column + 1], sources[row + 1]) * ratio);
+            painter.drawPixmap(to, patch, from);
+        }
+    }
+}
+
+} // namespace
+
+void paintEntryCardGround(QPainter& painter, const QWidget* card, bool hovered)
+{
+    const DiaryTheme& theme = appliedDiaryTheme();
+    drawStretchedPatch(painter, QRectF(card->rect()), cardGroundPatch(theme, hovered, card->devicePixelRatioF()));
     if (card->property(KitLazyColumn::currentProperty).toBool()) {
-        drawKitFocusRing(painter, card->rect(), style.radius, theme.scheme.primary);
+        painter.setRenderHint(QPainter::Antialiasing);
+        drawKitFocusRing(painter, card->rect(), theme.components.card.radius, theme.scheme.primary);
     }
 }
 

@@ -8,7 +8,10 @@
 #include "features/diary/presentation/views/audio_attachment_tile.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QPainter>
+#include <QPixmap>
+#include <QStaticText>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -73,7 +76,28 @@ QFont emojiFont(const QFont& base)
 
 /// The text laid out in at most maxLines lines of width; the last line ends in an ellipsis when
 /// the text goes on.
-QStringList wrapLines(const QString& text, const QFont& font, int width, int maxLines)
+/// Lines of text and how far each one's baseline lies below its top (a line that falls back to
+/// another font for some of its characters, Chinese in a Latin font say, sits lower in its box).
+struct WrappedLines {
+    QStringList lines;
+    QList<qreal> ascents;
+};
+
+qreal ascentOf(const QString& line, const QFont& font)
+{
+    QTextLayout layout(line, font);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    qreal ascent = QFontMetricsF(font).ascent();
+    if (first.isValid()) {
+        first.setNumColumns(static_cast<int>(line.size()));
+        ascent = first.ascent();
+    }
+    layout.endLayout();
+    return ascent;
+}
+
+WrappedLines wrapLines(const QString& text, const QFont& font, int width, int maxLines)
 {
     const QFontMetrics metrics(font);
     // Only as much text as the lines can hold (with room for narrow letters) is laid out: a
@@ -82,9 +106,9 @@ QStringList wrapLines(const QString& text, const QFont& font, int width, int max
     QString prepared = text.left(std::min<qsizetype>(room, excerptCharacters));
     prepared.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     prepared.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QStringList lines;
+    WrappedLines wrapped;
     if (prepared.isEmpty() || width <= 0 || maxLines <= 0) {
-        return lines;
+        return wrapped;
     }
     QTextLayout layout(prepared, font);
     QTextOption option;
@@ -99,21 +123,24 @@ QStringList wrapLines(const QString& text, const QFont& font, int width, int max
         line.setLineWidth(width);
         const int end = line.textStart() + line.textLength();
         const bool more = end < prepared.size() || text.size() > prepared.size();
-        if (static_cast<int>(lines.size()) == maxLines - 1 && more) {
+        if (static_cast<int>(wrapped.lines.size()) == maxLines - 1 && more) {
             QString rest = prepared.mid(line.textStart());
             rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-            lines.append(metrics.elidedText(rest + (text.size() > prepared.size() ? QStringLiteral("…") : QString()),
-                                            Qt::ElideRight, width));
+            const QString last = metrics.elidedText(
+                rest + (text.size() > prepared.size() ? QStringLiteral("…") : QString()), Qt::ElideRight, width);
+            wrapped.lines.append(last);
+            wrapped.ascents.append(ascentOf(last, font));
             break;
         }
         QString piece = prepared.mid(line.textStart(), line.textLength());
         while (!piece.isEmpty() && (piece.back() == QChar::LineSeparator || piece.back().isSpace())) {
             piece.chop(1);
         }
-        lines.append(piece);
+        wrapped.lines.append(piece);
+        wrapped.ascents.append(line.ascent());
     }
     layout.endLayout();
-    return lines;
+    return wrapped;
 }
 
 /// Rectangles of items of the given widths and height wrapped into rows of width, starting at top.
@@ -138,6 +165,38 @@ QList<QRect> wrapBoxes(const QList<QSize>& sizes, int width, int top, int spacin
     return boxes;
 }
 
+/// An emoji as a picture, drawn once per emoji, size and pixel ratio: colour emoji glyphs are
+/// pictures in the font that the text engine decodes again whenever it measures them.
+QPixmap emojiPicture(const QString& emoji, const QFont& font, qreal devicePixelRatio)
+{
+    const QString key = emoji + u'|' + QString::number(font.pixelSize()) + u'|' + QString::number(devicePixelRatio);
+    static QHash<QString, QPixmap> pictures;
+    if (const auto found = pictures.constFind(key); found != pictures.cend()) {
+        return *found;
+    }
+    const QFontMetrics metrics(font);
+    const QSize size(std::max(1, metrics.horizontalAdvance(emoji)), std::max(1, metrics.height()));
+    QPixmap picture(size * devicePixelRatio);
+    picture.setDevicePixelRatio(devicePixelRatio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setFont(font);
+    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignLeft | Qt::AlignVCenter, emoji);
+    painter.end();
+    if (pictures.size() > 256) {
+        pictures.clear();
+    }
+    pictures.insert(key, picture);
+    return picture;
+}
+
+QStaticText staticLine(const QString& text)
+{
+    QStaticText line(text);
+    line.setTextFormat(Qt::PlainText);
+    return line;
+}
+
 QString displayedTitle(const DiaryEntry& entry, const QLocale& locale)
 {
     return entry.title.trimmed().isEmpty() ? DiaryRecordStrings(locale).untitledEntry() : entry.title;
@@ -156,6 +215,7 @@ struct EntryListPreview::Layout {
     QRect leading;
     QRect trailing;
     QStringList titleLines;
+    QList<qreal> titleAscents;
     QRect title;
     int titleLineHeight = 0;
     QRect time;
@@ -164,11 +224,19 @@ struct EntryListPreview::Layout {
     QList<QRect> tiles;
     bool stripBeside = false;
     QStringList contentLines;
+    QList<qreal> contentAscents;
     QRect content;
     int contentLineHeight = 0;
     QList<QRect> tags;
     QList<QRect> metaPills;
     QList<QRect> audio;
+    /// The lines as laid-out text, made at the first paint and drawn as they are at every
+    /// paint after it (a list repaints at every step of a scroll).
+    bool textsPrepared = false;
+    QList<QStaticText> titleTexts;
+    QStaticText timeText_;
+    QList<QStaticText> contentTexts;
+    QList<QStaticText> tagTexts;
 };
 
 EntryListPreview::EntryListPreview(ProviderContainer& container, QWidget* parent)
@@ -326,8 +394,8 @@ EntryListPreview::EstimateMetrics EntryListPreview::EstimateMetrics::measure(con
             tagMetrics.averageCharWidth()};
 }
 
-int EntryListPreview::estimatedHeight(const DiaryEntry& entry, bool showVisualMedia, bool hasLeading,
-                                      int trailingWidth, int width, const EstimateMetrics& metrics)
+int EntryListPreview::estimatedHeight(const DiaryEntry& entry, bool showVisualMedia, bool hasLeading, int trailingWidth,
+                                      int width, const EstimateMetrics& metrics)
 {
     const auto linesFor = [](qsizetype characters, int averageWidth, int lineWidth, int maxLines) {
         if (characters == 0) {
@@ -360,8 +428,8 @@ int EntryListPreview::estimatedHeight(const DiaryEntry& entry, bool showVisualMe
         const MediaStripMetrics strip = resolveMediaStripMetrics(narrow, specs, width);
         height += sectionGap + static_cast<int>(strip.tileExtent);
         if (characters > 0 && narrow) {
-            height += narrowStripGap +
-                      linesFor(characters, metrics.contentCharWidth, width, plainContentLines) * metrics.contentLineHeight;
+            height += narrowStripGap + linesFor(characters, metrics.contentCharWidth, width, plainContentLines) *
+                                           metrics.contentLineHeight;
         }
     } else if (characters > 0) {
         height += sectionGap +
@@ -410,7 +478,9 @@ const EntryListPreview::Layout& EntryListPreview::layoutFor(int width) const
     const DiaryTextStyle title = titleStyle(theme);
     const QFont titleFont = title.font(base);
     layout->titleLineHeight = lineHeightOf(title, titleFont);
-    layout->titleLines = wrapLines(displayedTitle(m_entry, locale()), titleFont, std::max(1, right - left), 2);
+    WrappedLines titleLines = wrapLines(displayedTitle(m_entry, locale()), titleFont, std::max(1, right - left), 2);
+    layout->titleLines = titleLines.lines;
+    layout->titleAscents = titleLines.ascents;
     layout->title = QRect(left, 0, std::max(1, right - left),
                           static_cast<int>(layout->titleLines.size()) * layout->titleLineHeight);
     const QFont timeFont = timeStyle(theme).font(base);
@@ -438,7 +508,9 @@ const EntryListPreview::Layout& EntryListPreview::layoutFor(int width) const
             y += tile;
         } else if (narrow) {
             const int top = y + tile + narrowStripGap;
-            layout->contentLines = wrapLines(excerpt, contentFont, width, plainContentLines);
+            const WrappedLines lines = wrapLines(excerpt, contentFont, width, plainContentLines);
+            layout->contentLines = lines.lines;
+            layout->contentAscents = lines.ascents;
             layout->content =
                 QRect(0, top, width, static_cast<int>(layout->contentLines.size()) * layout->contentLineHeight);
             y = layout->content.bottom() + 1;
@@ -446,14 +518,18 @@ const EntryListPreview::Layout& EntryListPreview::layoutFor(int width) const
             layout->stripBeside = true;
             const int contentLeft = layout->strip.right() + 1 + sectionGap;
             const int lines = resolveContentMaxLines(content, metrics.tileExtent);
-            layout->contentLines = wrapLines(excerpt, contentFont, std::max(1, width - contentLeft), lines);
+            const WrappedLines wrapped = wrapLines(excerpt, contentFont, std::max(1, width - contentLeft), lines);
+            layout->contentLines = wrapped.lines;
+            layout->contentAscents = wrapped.ascents;
             layout->content = QRect(contentLeft, y, std::max(1, width - contentLeft),
                                     static_cast<int>(layout->contentLines.size()) * layout->contentLineHeight);
             y = std::max(y + tile, layout->content.bottom() + 1);
         }
     } else if (!excerpt.isEmpty()) {
         y += sectionGap;
-        layout->contentLines = wrapLines(excerpt, contentFont, width, plainContentLines);
+        const WrappedLines lines = wrapLines(excerpt, contentFont, width, plainContentLines);
+        layout->contentLines = lines.lines;
+        layout->contentAscents = lines.ascents;
         layout->content = QRect(0, y, width, static_cast<int>(layout->contentLines.size()) * layout->contentLineHeight);
         y = layout->content.bottom() + 1;
     }
@@ -522,8 +598,18 @@ void EntryListPreview::invalidate()
 {
     m_layout.reset();
     updateGeometry();
-    placeChildren();
+    // A preview that is not shown yet is laid out when the list gives it its size: its width
+    // now may be a default that it never shows at.
+    if (isVisible()) {
+        placeChildren();
+    }
     update();
+}
+
+void EntryListPreview::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    placeChildren();
 }
 
 void EntryListPreview::placeChildren()
@@ -562,52 +648,77 @@ void EntryListPreview::paintEvent(QPaintEvent*)
     const Layout& layout = layoutFor(width());
     const DiaryTheme& theme = appliedDiaryTheme();
     const QFont base = font();
+    const DiaryTextStyle title = titleStyle(theme);
+    const DiaryTextStyle time = timeStyle(theme);
+    const DiaryTextStyle content = contentStyle(theme);
+    const QFont titleFont = title.font(base);
+    const QFont timeFont = time.font(base);
+    const QFont contentFont = content.font(base);
+    const QFont tags = tagFont(theme, base);
+    if (!layout.textsPrepared) {
+        auto& prepared = const_cast<Layout&>(layout);
+        for (const QString& line : layout.titleLines) {
+            prepared.titleTexts.append(staticLine(line));
+        }
+        prepared.timeText_ =
+            staticLine(QFontMetrics(timeFont).elidedText(layout.timeText, Qt::ElideRight, layout.time.width()));
+        for (const QString& line : layout.contentLines) {
+            prepared.contentTexts.append(staticLine(line));
+        }
+        const QFontMetrics tagMetrics(tags);
+        for (qsizetype index = 0; index < layout.tags.size(); ++index) {
+            prepared.tagTexts.append(staticLine(tagMetrics.elidedText(m_entry.tags[index], Qt::ElideRight,
+                                                                      layout.tags[index].width() - 2 * tagInsetH)));
+        }
+        prepared.textsPrepared = true;
+    }
+
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
 
     if (!m_emoji.isEmpty()) {
-        painter.setFont(emojiFont(base));
-        painter.setPen(theme.scheme.onSurface);
-        painter.drawText(layout.leading, Qt::AlignLeft | Qt::AlignVCenter, m_emoji);
+        const QPixmap emoji = emojiPicture(m_emoji, emojiFont(base), devicePixelRatioF());
+        const QSizeF size = emoji.deviceIndependentSize();
+        painter.drawPixmap(
+            QPointF(layout.leading.left(), layout.leading.top() + (layout.leading.height() - size.height()) / 2),
+            emoji);
     }
-    const auto drawLines = [&painter](const QStringList& lines, const QRect& box, int lineHeight) {
+    // Every line's baseline sits where the font's own line would put it, whatever fonts the
+    // line falls back to.
+    const auto drawLines = [&painter](const QList<QStaticText>& lines, const QList<qreal>& ascents, const QRect& box,
+                                      int lineHeight, const QFont& font) {
+        painter.setFont(font);
+        const QFontMetricsF metrics(font);
+        const qreal baseline = (lineHeight - metrics.height()) / 2 + metrics.ascent();
         for (qsizetype index = 0; index < lines.size(); ++index) {
-            painter.drawText(
-                QRect(box.left(), box.top() + static_cast<int>(index) * lineHeight, box.width(), lineHeight),
-                Qt::AlignLeft | Qt::AlignVCenter, lines[index]);
+            const qreal ascent = index < ascents.size() ? ascents[index] : metrics.ascent();
+            painter.drawStaticText(
+                QPointF(box.left(), box.top() + static_cast<qreal>(index) * lineHeight + baseline - ascent),
+                lines[index]);
         }
     };
-    const DiaryTextStyle title = titleStyle(theme);
-    painter.setFont(title.font(base));
     painter.setPen(title.color);
-    drawLines(layout.titleLines, layout.title, layout.titleLineHeight);
-
-    const DiaryTextStyle time = timeStyle(theme);
-    painter.setFont(time.font(base));
+    drawLines(layout.titleTexts, layout.titleAscents, layout.title, layout.titleLineHeight, titleFont);
     painter.setPen(time.color);
-    painter.drawText(layout.time, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(painter.font()).elidedText(layout.timeText, Qt::ElideRight, layout.time.width()));
-
-    if (!layout.contentLines.isEmpty()) {
-        const DiaryTextStyle content = contentStyle(theme);
-        painter.setFont(content.font(base));
+    drawLines({layout.timeText_}, {}, layout.time, layout.time.height(), timeFont);
+    if (!layout.contentTexts.isEmpty()) {
         painter.setPen(content.color);
-        drawLines(layout.contentLines, layout.content, layout.contentLineHeight);
+        drawLines(layout.contentTexts, layout.contentAscents, layout.content, layout.contentLineHeight, contentFont);
     }
 
     if (!layout.tags.isEmpty()) {
         const KitControlLook look = kitPillLook(theme, false);
-        const QFont font = tagFont(theme, base);
-        painter.setFont(font);
-        const QFontMetrics metrics(font);
+        painter.setFont(tags);
+        const QFontMetricsF metrics(tags);
         for (qsizetype index = 0; index < layout.tags.size(); ++index) {
             const QRectF box = layout.tags[index];
             drawKitControlBox(painter, box, box.height() / 2, look, Qt::transparent);
             painter.setPen(look.content);
-            painter.drawText(
-                box.adjusted(tagInsetH, 0, -tagInsetH, 0), Qt::AlignCenter,
-                metrics.elidedText(m_entry.tags[index], Qt::ElideRight, static_cast<int>(box.width()) - 2 * tagInsetH));
+            const QStaticText& label = layout.tagTexts[index];
+            painter.drawStaticText(QPointF(box.left() + (box.width() - label.size().width()) / 2,
+                                           box.top() + (box.height() - metrics.height()) / 2),
+                                   label);
         }
     }
 }

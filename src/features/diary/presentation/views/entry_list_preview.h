@@ -75,6 +75,8 @@ public:
 
         /// The metrics of the theme in effect, on top of the base font.
         static EstimateMetrics measure(const QFont& base);
+
+        bool operator==(const EstimateMetrics&) const = default;
     };
 
     /// A guess of the height at this width from the lengths of the texts, without laying them
@@ -97,6 +99,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/kit/kit_lazy_column.h"
-#include "features/diary/presentation/views/entry_list_preview.h"
 #include "features/diary/presentation/models/home_list_filter.h"
+#include "features/diary/presentation/views/entry_list_preview.h"
 
 #include <QWidget>
 

@@ -201,7 +201,8 @@ private Q_SLOTS:
         for (const DiaryEntry& entry : {first, entryWith(u"Plain"_qs, longText)}) {
             card.setEntry(entry, true);
             const int real = card.heightForWidth(700);
-            const int guess = DiaryCard::estimatedHeight(entry, true, 700, EntryListPreview::EstimateMetrics::measure(card.font()));
+            const int guess =
+                DiaryCard::estimatedHeight(entry, true, 700, EntryListPreview::EstimateMetrics::measure(card.font()));
             QVERIFY2(std::abs(real - guess) <= real / 4, qPrintable(QStringLiteral("%1 vs %2").arg(real).arg(guess)));
         }
     }
