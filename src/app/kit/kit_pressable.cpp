@@ -6,6 +6,8 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStaticText>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -120,8 +122,28 @@ void KitPressable::paintContent(QPainter& painter, const QColor& color) const
     const Leading piece = leading();
     const QFont font = labelFont();
     const int leadWidth = leadingWidth(piece);
-    const QString shown = QFontMetricsF(font).elidedText(text(), Qt::ElideRight, std::max(0, box.width() - leadWidth));
-    const int rowWidth = leadWidth + kitTextWidth(font, shown);
+    const int available = std::max(0, box.width() - leadWidth);
+    // The label is elided and laid out again only when it, its font or its room changes: a
+    // list repaints its buttons at every step of a scroll.
+    if (m_label.text != text() || m_label.font != font || m_label.available != available) {
+        m_label.text = text();
+        m_label.font = font;
+        m_label.available = available;
+        const QString shown = QFontMetricsF(font).elidedText(text(), Qt::ElideRight, available);
+        m_label.width = kitTextWidth(font, shown);
+        m_label.shown = QStaticText(shown);
+        m_label.shown.setTextFormat(Qt::PlainText);
+        QTextLayout layout(shown, font);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        m_label.ascent = QFontMetricsF(font).ascent();
+        if (line.isValid()) {
+            line.setNumColumns(static_cast<int>(shown.size()));
+            m_label.ascent = line.ascent();
+        }
+        layout.endLayout();
+    }
+    const int rowWidth = leadWidth + m_label.width;
     int x = box.left() + std::max(0, (box.width() - rowWidth) / 2);
     const int centreY = box.top() + box.height() / 2;
 
@@ -144,8 +166,11 @@ void KitPressable::paintContent(QPainter& painter, const QColor& color) const
     x += leadWidth;
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(QRect(x, box.top(), box.right() + 1 - x, box.height()),
-                     Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
+    // The baseline where a centred line of the font would put it, whatever fonts the label
+    // falls back to.
+    const QFontMetricsF metrics(font);
+    const qreal baseline = box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent();
+    painter.drawStaticText(QPointF(x, baseline - m_label.ascent), m_label.shown);
 }
 
 bool KitPressable::event(QEvent* event)

@@ -3,7 +3,9 @@
 #include "app/kit/kit_control_look.h"
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QMargins>
+#include <QStaticText>
 #include <QVariantAnimation>
 
 #include <functional>
@@ -72,7 +74,18 @@ private:
     /// The width the leading piece and its spacing take, 0 without one.
     int leadingWidth(const Leading& piece) const;
 
+    /// The label as last painted.
+    struct LabelCache {
+        QString text;
+        QFont font;
+        int available = -1;
+        int width = 0;
+        qreal ascent = 0;
+        QStaticText shown;
+    };
+
     std::function<void()> m_onPressed;
+    mutable LabelCache m_label;
     QString m_iconName;
     QMargins m_insets;
     bool m_keyboardFocus = false;

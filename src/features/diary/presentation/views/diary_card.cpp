@@ -29,7 +29,13 @@ namespace {
 /// stretched: the middle row and column of the picture are plain, so a card of any size is its
 /// four corners, four stretched edges and the middle. Filling and stroking a large antialiased
 /// rounded shape at every frame of a scrolling list costs more than a frame allows.
-QPixmap cardGroundPatch(const DiaryTheme& theme, bool hovered, qreal devicePixelRatio)
+struct CardGround {
+    QPixmap patch;
+    /// The colour of the patch's middle, which fills the middle of a card.
+    QColor middle;
+};
+
+CardGround cardGroundPatch(const DiaryTheme& theme, bool hovered, qreal devicePixelRatio)
 {
     const auto& style = theme.components.card;
     const QString key = QStringLiteral("entry-card-ground-%1-%2-%3-%4-%5-%6")
@@ -39,7 +45,7 @@ QPixmap cardGroundPatch(const DiaryTheme& theme, bool hovered, qreal devicePixel
                             .arg(style.radius)
                             .arg(devicePixelRatio)
                             .arg(hovered ? colorAt(theme.scheme.primary, 0.04).rgba() : 0u);
-    static QHash<QString, QPixmap> patches;
+    static QHash<QString, CardGround> patches;
     if (const auto found = patches.constFind(key); found != patches.cend()) {
         return *found;
     }
@@ -66,14 +72,16 @@ QPixmap cardGroundPatch(const DiaryTheme& theme, bool hovered, qreal devicePixel
     if (patches.size() > 32) {
         patches.clear();
     }
-    patches.insert(key, patch);
-    return patch;
+    const CardGround ground{patch, patch.toImage().pixelColor(QPoint(patch.width() / 2, patch.height() / 2))};
+    patches.insert(key, ground);
+    return ground;
 }
 
 /// Draws the patch over target: corners as they are, edges and middle stretched from the
 /// patch's middle row and column.
-void drawStretchedPatch(QPainter& painter, const QRectF& target, const QPixmap& patch)
+void drawStretchedPatch(QPainter& painter, const QRectF& target, const CardGround& ground)
 {
+    const QPixmap& patch = ground.patch;
     const qreal ratio = patch.devicePixelRatio();
     const qreal side = patch.width() / ratio;
     const qreal corner = std::floor(side / 2);
@@ -85,6 +93,11 @@ void drawStretchedPatch(QPainter& painter, const QRectF& target, const QPixmap& 
         for (int column = 0; column < 3; ++column) {
             const QRectF to(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1]));
             if (to.width() <= 0 || to.height() <= 0) {
+                continue;
+            }
+            if (row == 1 && column == 1) {
+                // The middle is one colour: a fill is cheaper than stretching a picture over it.
+                painter.fillRect(to, ground.middle);
                 continue;
             }
             const QRectF from(QPointF(sources[column], sources[row]) * ratio,

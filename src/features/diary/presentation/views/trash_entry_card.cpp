@@ -74,10 +74,13 @@ TrashEntryCard::TrashEntryCard(ProviderContainer& container, QWidget* parent)
     m_preview->setObjectName(QStringLiteral("trash-card-preview"));
     m_preview->setIconName(QStringLiteral("visibility"));
     m_preview->setExpand(true);
+    // The column is narrow (136): little room beside the label, so "Preview entry" fits whole.
+    m_preview->setInsets(QMargins(6, 12, 6, 12));
     m_restore = new KitActionButton(QString(), KitActionButtonVariant::filled, this);
     m_restore->setObjectName(QStringLiteral("trash-card-restore"));
     m_restore->setIconName(QStringLiteral("restore"));
     m_restore->setExpand(true);
+    m_restore->setInsets(QMargins(6, 12, 6, 12));
     updateTexts();
 }
 
