@@ -19,6 +19,7 @@
 #include "features/diary/presentation/localization/migration_strings.h"
 #include "features/diary/presentation/localization/settings_strings.h"
 #include "features/diary/presentation/views/diary_shell.h"
+#include "features/diary/presentation/views/page_scroll_area.h"
 #include "features/diary/services/migration_service.h"
 
 #include <QCoreApplication>
@@ -172,12 +173,7 @@ MigrationPage::MigrationPage(ProviderContainer& container, QWidget* parent)
     m_shell->setShowTitle(true);
     layout->addWidget(m_shell);
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("migration-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setDiaryStyleRole(scroll, DiaryStyleRole::transparent);
+    QScrollArea* scroll = makePageScrollArea(QStringLiteral("migration-scroll"));
     auto* viewport = new QWidget;
     auto* centring = new QHBoxLayout(viewport);
     centring->setContentsMargins(0, 0, 0, 0);

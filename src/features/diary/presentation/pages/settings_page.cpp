@@ -20,6 +20,7 @@
 #include "features/diary/presentation/views/diary_ai_settings_form.h"
 #include "features/diary/presentation/views/diary_shell.h"
 #include "features/diary/presentation/views/mood_library_settings.h"
+#include "features/diary/presentation/views/page_scroll_area.h"
 #include "features/diary/presentation/views/passcode_dialog.h"
 #include "features/diary/presentation/views/settings_toggle_tile.h"
 #include "features/diary/presentation/views/wrap_panel.h"
@@ -357,12 +358,7 @@ SettingsPage::SettingsPage(ProviderContainer& container, QWidget* parent)
     m_shell->setShowTitle(false);
     layout->addWidget(m_shell);
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("settings-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setDiaryStyleRole(scroll, DiaryStyleRole::transparent);
+    QScrollArea* scroll = makePageScrollArea(QStringLiteral("settings-scroll"));
 
     auto* viewport = new QWidget;
     auto* centring = new QHBoxLayout(viewport);

@@ -79,7 +79,7 @@ private:
     QList<DiaryEntry> m_entries;
     QSet<QString> m_selected;
     bool m_restoring = false;
-    mutable std::optional<EntryListPreview::EstimateMetrics> m_estimateMetrics;
+    mutable EntryListPreview::EstimateMetricsCache m_estimates;
     bool m_clearing = false;
 
     DiaryShell* m_shell = nullptr;

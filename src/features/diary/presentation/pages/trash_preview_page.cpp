@@ -11,6 +11,7 @@
 #include "features/diary/presentation/localization/trash_strings.h"
 #include "features/diary/presentation/views/diary_shell.h"
 #include "features/diary/presentation/views/entry_readonly_view.h"
+#include "features/diary/presentation/views/page_scroll_area.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -37,13 +38,7 @@ TrashPreviewPage::TrashPreviewPage(ProviderContainer& container, std::optional<D
         m_message = message;
         m_shell->setChild(message);
     } else {
-        auto* scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("trash-preview-scroll"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setProperty(diaryStyleProperty::role, diaryStyleRoleName(DiaryStyleRole::transparent));
-        scroll->viewport()->setAutoFillBackground(false);
+        QScrollArea* scroll = makePageScrollArea(QStringLiteral("trash-preview-scroll"));
         auto* body = new QWidget;
         body->setAutoFillBackground(false);
         auto* bodyLayout = new QVBoxLayout(body);

@@ -255,25 +255,25 @@ void EntryListPreview::setEntry(const DiaryEntry& entry, bool showVisualMedia)
     m_entry = entry;
     m_showVisualMedia = showVisualMedia;
     if (!sameMedia || (m_tiles.isEmpty() && m_audio.isEmpty())) {
-        m_specs = compactSpecs(entry, showVisualMedia);
+        m_thumbs = compactSpecs(entry, showVisualMedia);
         // Tiles are kept and given their new medium; only a change in number makes or drops some.
-        while (m_tiles.size() > m_specs.size()) {
+        while (m_tiles.size() > m_thumbs.size()) {
             delete m_tiles.takeLast();
         }
-        for (qsizetype index = 0; index < m_specs.size(); ++index) {
-            const CompactPreviewSpec& spec = m_specs[index];
-            if (index < m_tiles.size() && m_tiles[index]->timestampStyle() != spec.timestampStyle) {
+        for (qsizetype index = 0; index < m_thumbs.size(); ++index) {
+            const CompactPreviewSpec& thumb = m_thumbs[index];
+            if (index < m_tiles.size() && m_tiles[index]->timestampStyle() != thumb.timestampStyle) {
                 delete m_tiles.takeAt(index);
             }
             if (index < m_tiles.size()) {
-                m_tiles[index]->setMedia(spec.media);
+                m_tiles[index]->setMedia(thumb.media);
             } else {
-                auto* tile = new VisualMediaTile(m_container, spec.media, spec.timestampStyle,
+                auto* tile = new VisualMediaTile(m_container, thumb.media, thumb.timestampStyle,
                                                  MediaTileDensity::compact, false, this);
                 tile->show();
                 m_tiles.insert(index, tile);
             }
-            m_tiles[index]->setObjectName(spec.key);
+            m_tiles[index]->setObjectName(thumb.key);
         }
         QList<DiaryMedia> voiceNotes;
         for (const DiaryMedia& media : entry.media) {
@@ -334,9 +334,9 @@ void EntryListPreview::setMetaPills(const QList<QWidget*>& pills)
 
 QList<CompactPreviewSpec> EntryListPreview::compactSpecs(const DiaryEntry& entry, bool showVisualMedia)
 {
-    QList<CompactPreviewSpec> specs;
+    QList<CompactPreviewSpec> thumbs;
     if (!showVisualMedia) {
-        return specs;
+        return thumbs;
     }
     const auto firstOf = [&entry](MediaType type) -> const DiaryMedia* {
         const auto found = std::find_if(entry.media.cbegin(), entry.media.cend(),
@@ -344,12 +344,12 @@ QList<CompactPreviewSpec> EntryListPreview::compactSpecs(const DiaryEntry& entry
         return found == entry.media.cend() ? nullptr : &*found;
     };
     if (const DiaryMedia* image = firstOf(MediaType::image)) {
-        specs.append({QStringLiteral("entry-compact-image-") + image->id, *image, VideoTimestampStyle::dateTime});
+        thumbs.append({QStringLiteral("entry-compact-image-") + image->id, *image, VideoTimestampStyle::dateTime});
     }
     if (const DiaryMedia* video = firstOf(MediaType::video)) {
-        specs.append({QStringLiteral("entry-compact-video-") + video->id, *video, VideoTimestampStyle::day});
+        thumbs.append({QStringLiteral("entry-compact-video-") + video->id, *video, VideoTimestampStyle::day});
     }
-    return specs;
+    return thumbs;
 }
 
 MediaStripMetrics EntryListPreview::resolveMediaStripMetrics(bool fitToWidth, int count, std::optional<qreal> maxWidth)
@@ -394,6 +394,27 @@ EntryListPreview::EstimateMetrics EntryListPreview::EstimateMetrics::measure(con
             tagMetrics.averageCharWidth()};
 }
 
+const EntryListPreview::EstimateMetrics& EntryListPreview::EstimateMetricsCache::get(const QFont& base)
+{
+    if (!m_metrics) {
+        m_metrics = EstimateMetrics::measure(base);
+    }
+    return *m_metrics;
+}
+
+bool EntryListPreview::EstimateMetricsCache::refresh(const QFont& base)
+{
+    if (!m_metrics) {
+        return false;
+    }
+    const EstimateMetrics metrics = EstimateMetrics::measure(base);
+    if (metrics == *m_metrics) {
+        return false;
+    }
+    m_metrics = metrics;
+    return true;
+}
+
 int EntryListPreview::estimatedHeight(const DiaryEntry& entry, bool showVisualMedia, bool hasLeading, int trailingWidth,
                                       int width, const EstimateMetrics& metrics)
 {
@@ -410,7 +431,7 @@ int EntryListPreview::estimatedHeight(const DiaryEntry& entry, bool showVisualMe
     const int titleLines = linesFor(std::max<qsizetype>(1, entry.title.size()), metrics.titleCharWidth, titleWidth, 2);
     int height = std::max(titleLines * metrics.titleLineHeight + titleTimeGap + metrics.timeHeight,
                           hasLeading ? leadingSize : 0);
-    int specs = 0;
+    int thumbs = 0;
     int voiceNotes = 0;
     bool hasImage = false;
     bool hasVideo = false;
@@ -420,12 +441,12 @@ int EntryListPreview::estimatedHeight(const DiaryEntry& entry, bool showVisualMe
         voiceNotes += media.type == MediaType::audio ? 1 : 0;
     }
     if (showVisualMedia) {
-        specs = (hasImage ? 1 : 0) + (hasVideo ? 1 : 0);
+        thumbs = (hasImage ? 1 : 0) + (hasVideo ? 1 : 0);
     }
     const qsizetype characters = hasVisibleText(entry.content) ? std::min<qsizetype>(entry.content.size(), 4000) : 0;
-    if (specs > 0) {
+    if (thumbs > 0) {
         const bool narrow = width < wideThreshold;
-        const MediaStripMetrics strip = resolveMediaStripMetrics(narrow, specs, width);
+        const MediaStripMetrics strip = resolveMediaStripMetrics(narrow, thumbs, width);
         height += sectionGap + static_cast<int>(strip.tileExtent);
         if (characters > 0 && narrow) {
             height += narrowStripGap + linesFor(characters, metrics.contentCharWidth, width, plainContentLines) *
@@ -494,13 +515,13 @@ const EntryListPreview::Layout& EntryListPreview::layoutFor(int width) const
     const QFont contentFont = content.font(base);
     layout->contentLineHeight = lineHeightOf(content, contentFont);
     const QString excerpt = m_entry.content.trimmed();
-    if (!m_specs.isEmpty()) {
+    if (!m_thumbs.isEmpty()) {
         y += sectionGap;
         const bool narrow = width < wideThreshold;
-        const MediaStripMetrics metrics = resolveMediaStripMetrics(narrow, static_cast<int>(m_specs.size()), width);
+        const MediaStripMetrics metrics = resolveMediaStripMetrics(narrow, static_cast<int>(m_thumbs.size()), width);
         const int tile = static_cast<int>(std::round(metrics.tileExtent));
         layout->strip = QRect(0, y, static_cast<int>(std::round(metrics.stripWidth)), tile);
-        for (qsizetype index = 0; index < m_specs.size(); ++index) {
+        for (qsizetype index = 0; index < m_thumbs.size(); ++index) {
             layout->tiles.append(
                 QRect(static_cast<int>(std::round(index * (metrics.tileExtent + metrics.gap))), y, tile, tile));
         }

@@ -79,6 +79,18 @@ public:
         bool operator==(const EstimateMetrics&) const = default;
     };
 
+    /// A list's estimate metrics: measured at its first guess, and again only after a restyle.
+    class EstimateMetricsCache {
+    public:
+        const EstimateMetrics& get(const QFont& base);
+        /// Measures again after a restyle; true when the metrics changed, so the list must
+        /// guess its heights again (false when nothing was measured yet).
+        bool refresh(const QFont& base);
+
+    private:
+        std::optional<EstimateMetrics> m_metrics;
+    };
+
     /// A guess of the height at this width from the lengths of the texts, without laying them
     /// out: cheap enough for every entry of a long list. trailingWidth is the top-right view's.
     static int estimatedHeight(const DiaryEntry& entry, bool showVisualMedia, bool hasLeading, int trailingWidth,
@@ -114,7 +126,7 @@ private:
     QString m_emoji;
     QWidget* m_trailing = nullptr;
     QList<QWidget*> m_metaPills;
-    QList<CompactPreviewSpec> m_specs;
+    QList<CompactPreviewSpec> m_thumbs;
     QList<VisualMediaTile*> m_tiles;
     QList<AudioAttachmentTile*> m_audio;
     mutable std::unique_ptr<Layout> m_layout;

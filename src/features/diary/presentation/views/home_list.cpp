@@ -244,10 +244,7 @@ void HomeList::updateTexts()
 
 const EntryListPreview::EstimateMetrics& HomeList::estimateMetrics() const
 {
-    if (!m_estimateMetrics) {
-        m_estimateMetrics = EntryListPreview::EstimateMetrics::measure(font());
-    }
-    return *m_estimateMetrics;
+    return m_estimates.get(font());
 }
 
 bool HomeList::showsVisualMedia() const
@@ -314,14 +311,10 @@ void HomeList::resizeEvent(QResizeEvent* event)
 void HomeList::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (isKitThemeChange(event->type()) && m_column && m_estimateMetrics) {
-        // Another preset or font may change every card's height; a restyle that keeps the
-        // fonts (a palette, say) keeps the guesses.
-        const EntryListPreview::EstimateMetrics metrics = EntryListPreview::EstimateMetrics::measure(font());
-        if (metrics != *m_estimateMetrics) {
-            m_estimateMetrics = metrics;
-            m_column->reload();
-        }
+    // Another preset or font may change every card's height; a restyle that keeps the fonts (a
+    // palette, say) keeps the guesses.
+    if (isKitThemeChange(event->type()) && m_column && m_estimates.refresh(font())) {
+        m_column->reload();
     }
     if (event->type() == QEvent::LocaleChange) {
         updateTexts();

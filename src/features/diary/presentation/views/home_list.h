@@ -82,6 +82,6 @@ private:
     SectionHeader* m_sectionHeader = nullptr;
     EmptyStateCard* m_empty = nullptr;
     bool m_picking = false;
-    mutable std::optional<EntryListPreview::EstimateMetrics> m_estimateMetrics;
+    mutable EntryListPreview::EstimateMetricsCache m_estimates;
     bool m_firstPaintReported = false;
 };

@@ -98,12 +98,12 @@ private Q_SLOTS:
             items << media(QStringLiteral("i%1").arg(i), MediaType::image);
         }
         items << media(u"v2"_qs, MediaType::video);
-        const QList<CompactPreviewSpec> specs = EntryListPreview::compactSpecs(entryWith(u"t"_qs, {}, items), true);
-        QCOMPARE(specs.size(), 2);
-        QCOMPARE(specs[0].key, u"entry-compact-image-i1"_qs);
-        QCOMPARE(specs[0].timestampStyle, VideoTimestampStyle::dateTime);
-        QCOMPARE(specs[1].key, u"entry-compact-video-v1"_qs);
-        QCOMPARE(specs[1].timestampStyle, VideoTimestampStyle::day);
+        const QList<CompactPreviewSpec> thumbs = EntryListPreview::compactSpecs(entryWith(u"t"_qs, {}, items), true);
+        QCOMPARE(thumbs.size(), 2);
+        QCOMPARE(thumbs[0].key, u"entry-compact-image-i1"_qs);
+        QCOMPARE(thumbs[0].timestampStyle, VideoTimestampStyle::dateTime);
+        QCOMPARE(thumbs[1].key, u"entry-compact-video-v1"_qs);
+        QCOMPARE(thumbs[1].timestampStyle, VideoTimestampStyle::day);
         QVERIFY(EntryListPreview::compactSpecs(entryWith(u"t"_qs, {}, items), false).isEmpty());
     }
 
