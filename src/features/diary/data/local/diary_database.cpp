@@ -168,6 +168,10 @@ public:
         open = true;
         try {
             exec(QStringLiteral("PRAGMA foreign_keys = ON;"));
+            // Reading the whole list at start would otherwise leave SQLite's default 2 MiB of
+            // pages in memory for the rest of the run; the file's pages stay in the operating
+            // system's cache anyway, so a small page cache costs a diary nothing noticeable.
+            exec(QStringLiteral("PRAGMA cache_size = -256;"));
             const int version = scalar(QStringLiteral("PRAGMA user_version;")).toInt();
             qCDebug(lcDatabase).noquote() << "Opened" << file << "at schema version" << version;
             if (version < schemaVersion) {
