@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -14,6 +15,10 @@ namespace {
 constexpr int overscan = 240;
 /// Widgets kept aside for items that scroll in.
 constexpr int maxSpare = 12;
+/// Bound items are kept this many viewport heights beyond the overscan, and while the user
+/// scrolls, items that far ahead are bound one at a time between frames: laying out a card's
+/// text is the most expensive thing a scroll frame can do, and this keeps it out of the frames.
+constexpr int aheadViewports = 1;
 
 int heightAt(QWidget* widget, int width)
 {
@@ -109,6 +114,7 @@ void KitLazyColumn::reload()
     for (auto it = m_bound.begin(); it != m_bound.end(); it = m_bound.begin()) {
         release(it.key());
     }
+    m_scrollDirection = 0;
     m_count = m_source ? std::max(0, m_source->itemCount()) : 0;
     m_heights.assign(static_cast<std::size_t>(m_count), 0);
     m_measured.assign(static_cast<std::size_t>(m_count), false);
@@ -263,25 +269,24 @@ void KitLazyColumn::layoutItems()
             }
         }
 
+        const int ahead = aheadViewports * viewport()->height();
         const QList<int> bound = m_bound.keys();
         for (int index : bound) {
-            if (index < first || index >= end) {
+            if (m_tops[index] + m_heights[index] < from - ahead || m_tops[index] >= to + ahead) {
                 release(index);
             }
         }
-        bool changed = false;
         for (int index = first; index < end; ++index) {
-            QWidget* widget = m_bound.value(index, nullptr);
-            if (!widget) {
-                widget = m_spare.isEmpty() ? m_source->createItem(viewport()) : m_spare.takeLast();
-                widget->setParent(viewport());
-                widget->installEventFilter(this);
-                m_source->bindItem(widget, index);
-                m_bound.insert(index, widget);
-                m_measured[index] = false;
+            if (!m_bound.contains(index)) {
+                bind(index);
             }
+        }
+        // Items bound ahead between frames are measured here too.
+        bool changed = false;
+        for (auto it = m_bound.cbegin(); it != m_bound.cend(); ++it) {
+            const int index = it.key();
             if (!m_measured[index]) {
-                const int height = heightAt(widget, width);
+                const int height = heightAt(it.value(), width);
                 m_measured[index] = true;
                 if (height != m_heights[index]) {
                     m_heights[index] = height;
@@ -312,6 +317,62 @@ void KitLazyColumn::layoutItems()
     }
     markCurrent();
     m_laying = false;
+    if (m_scrollDirection != 0 && !m_aheadPending && nextAheadIndex() >= 0) {
+        m_aheadPending = true;
+        QTimer::singleShot(0, this, &KitLazyColumn::bindAhead);
+    }
+}
+
+void KitLazyColumn::bind(int index)
+{
+    QWidget* widget = m_spare.isEmpty() ? m_source->createItem(viewport()) : m_spare.takeLast();
+    widget->setParent(viewport());
+    widget->installEventFilter(this);
+    m_source->bindItem(widget, index);
+    m_bound.insert(index, widget);
+    m_measured[index] = false;
+}
+
+int KitLazyColumn::nextAheadIndex() const
+{
+    if (m_count == 0 || m_tops.size() != static_cast<std::size_t>(m_count)) {
+        return -1;
+    }
+    const int top = verticalScrollBar()->value();
+    const int ahead = aheadViewports * viewport()->height();
+    if (m_scrollDirection > 0) {
+        const int to = top + viewport()->height() + overscan;
+        int index = static_cast<int>(std::lower_bound(m_tops.begin(), m_tops.end(), to) - m_tops.begin());
+        for (; index < m_count && m_tops[index] < to + ahead; ++index) {
+            if (!m_bound.contains(index)) {
+                return index;
+            }
+        }
+    } else if (m_scrollDirection < 0) {
+        const int from = top - overscan;
+        int index = static_cast<int>(std::upper_bound(m_tops.begin(), m_tops.end(), from) - m_tops.begin()) - 1;
+        for (; index >= 0 && m_tops[index] + m_heights[index] >= from - ahead; --index) {
+            if (!m_bound.contains(index)) {
+                return index;
+            }
+        }
+    }
+    return -1;
+}
+
+void KitLazyColumn::bindAhead()
+{
+    m_aheadPending = false;
+    if (!m_source || m_laying || !isVisible()) {
+        return;
+    }
+    const int index = nextAheadIndex();
+    if (index < 0) {
+        return;
+    }
+    bind(index);
+    // Measures it (keeping the item in view where it is) and schedules the next one.
+    layoutItems();
 }
 
 void KitLazyColumn::markCurrent()
@@ -374,8 +435,12 @@ void KitLazyColumn::resizeEvent(QResizeEvent* event)
     layoutItems();
 }
 
-void KitLazyColumn::scrollContentsBy(int, int)
+void KitLazyColumn::scrollContentsBy(int, int dy)
 {
+    // The column's own corrections (keeping the item in view in place) are no scroll.
+    if (dy != 0 && !m_laying) {
+        m_scrollDirection = dy < 0 ? 1 : -1;
+    }
     layoutItems();
 }
 

@@ -9,7 +9,8 @@
 
 /// A vertical scrolling column for lists that grow with the diary: a header, then many items,
 /// then an optional footer. Only the items in view (and a little around it) exist as widgets;
-/// widgets that scroll out are rebound to items that scroll in. An item's height is a cheap
+/// widgets that scroll out are rebound to items that scroll in. While the user scrolls, the
+/// items a viewport ahead are bound between frames, one at a time. An item's height is a cheap
 /// estimate until its widget has been laid out at the column's width; when a measured height
 /// differs, the item at the top of the view stays where it is on screen, so nothing jumps.
 ///
@@ -94,6 +95,11 @@ private:
     void recomputeOffsets();
     void layoutItems();
     void release(int index);
+    void bind(int index);
+    /// The nearest item not yet bound in the scroll direction within the distance kept ahead;
+    /// -1 when there is none or the user has not scrolled.
+    int nextAheadIndex() const;
+    void bindAhead();
     void markCurrent();
     void moveCurrent(int index);
 
@@ -118,4 +124,7 @@ private:
     QList<QWidget*> m_spare;
     int m_current = -1;
     bool m_laying = false;
+    /// +1 after scrolling down, -1 after scrolling up, 0 before any scroll.
+    int m_scrollDirection = 0;
+    bool m_aheadPending = false;
 };

@@ -105,6 +105,63 @@ private slots:
         QCOMPARE(screenTop(column, anchor), before + 300);
     }
 
+    void itemsAheadOfTheScrollAreBoundBetweenFrames_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::newRow("down") << 1;
+        QTest::newRow("up") << -1;
+    }
+
+    void itemsAheadOfTheScrollAreBoundBetweenFrames()
+    {
+        QFETCH(int, direction);
+        Source source(3000);
+        KitLazyColumn column;
+        column.setSpacing(10);
+        column.resize(400, 600);
+        column.setSource(&source);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        QScrollBar* bar = column.verticalScrollBar();
+        bar->setValue(150000);
+        QTest::qWait(50);
+
+        bar->setValue(bar->value() + direction * 120);
+        const QList<int> inFrame = column.materializedIndexes();
+        const int anchor = inFrame[inFrame.size() / 2];
+        const int anchorTop = screenTop(column, anchor);
+        // Within a frame only the view and a short margin are bound; between frames the column
+        // reaches a whole viewport further in the direction of the scroll.
+        const auto reachedAhead = [&] {
+            const QList<int> bound = column.materializedIndexes();
+            QWidget* outer = column.itemWidget(direction > 0 ? bound.last() : bound.first());
+            return direction > 0 ? outer->geometry().top() >= column.viewport()->height() + 500
+                                 : outer->geometry().bottom() <= -500;
+        };
+        QTRY_VERIFY(reachedAhead());
+        // The items bound ahead were measured without moving what is in view...
+        QCOMPARE(screenTop(column, anchor), anchorTop);
+        const QList<int> ready = column.materializedIndexes();
+        for (int index = 0; index + 1 < ready.size(); ++index) {
+            QCOMPARE(column.itemWidget(ready[index])->height(), Source::realHeight(ready[index]));
+            QCOMPARE(column.itemWidget(ready[index + 1])->y(),
+                     column.itemWidget(ready[index])->geometry().bottom() + 11);
+        }
+        // ...and the next scroll in that direction finds its items bound already.
+        const int created = source.created;
+        const QList<int> before = column.materializedIndexes();
+        bar->setValue(bar->value() + direction * 120);
+        const QList<int> after = column.materializedIndexes();
+        for (int index : after) {
+            if (!before.contains(index)) {
+                QFAIL(qPrintable(QStringLiteral("item %1 was bound inside the frame").arg(index)));
+            }
+        }
+        QCOMPARE(source.created, created);
+        // What is kept stays bounded however long the user scrolls.
+        QVERIFY2(after.size() < 40, qPrintable(QString::number(after.size())));
+    }
+
     void keyboardMovesActivatesAndDeletes()
     {
         Source source(200);

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+
 #include <optional>
 
 /// What the camera page hands back to the editor when the user accepts a photo or a video: the
