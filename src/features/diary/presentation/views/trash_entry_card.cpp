@@ -74,7 +74,7 @@ TrashEntryCard::TrashEntryCard(ProviderContainer& container, QWidget* parent)
     m_preview->setObjectName(QStringLiteral("trash-card-preview"));
     m_preview->setIconName(QStringLiteral("visibility"));
     m_preview->setExpand(true);
-    // The column is narrow (136): little room beside the label, so "Preview entry" fits whole.
+    // The column is narrow: small insets leave the label as much room as they can.
     m_preview->setInsets(QMargins(6, 12, 6, 12));
     m_restore = new KitActionButton(QString(), KitActionButtonVariant::filled, this);
     m_restore->setObjectName(QStringLiteral("trash-card-restore"));
@@ -120,9 +120,16 @@ void TrashEntryCard::setOnRestore(std::function<void()> action)
     m_restore->setOnPressed(std::move(action));
 }
 
+int TrashEntryCard::buttonColumnWidth() const
+{
+    // 136 holds both labels in the usual interface fonts; where a font is wider the column grows
+    // rather than cutting "Restore entry" short.
+    return std::max({buttonWidth, m_preview->sizeHint().width(), m_restore->sizeHint().width()});
+}
+
 int TrashEntryCard::bodyWidth(int width) const
 {
-    return std::max(80, width - 2 * padding - markSize - gap - gap - buttonWidth);
+    return std::max(80, width - 2 * padding - markSize - gap - gap - buttonColumnWidth());
 }
 
 int TrashEntryCard::estimatedHeight(const DiaryEntry& entry, bool showVisualMedia, int width,
@@ -150,14 +157,20 @@ QSize TrashEntryCard::sizeHint() const
 void TrashEntryCard::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    layoutChildren();
+}
+
+void TrashEntryCard::layoutChildren()
+{
     const int body = bodyWidth(width());
     m_mark->move(padding, padding);
     const int bodyLeft = padding + markSize + gap;
     m_body->setGeometry(bodyLeft, padding, body, m_body->heightForWidth(body));
-    const int buttonsLeft = width() - padding - buttonWidth;
+    const int columnWidth = buttonColumnWidth();
+    const int buttonsLeft = width() - padding - columnWidth;
     const int previewHeight = m_preview->sizeHint().height();
-    m_preview->setGeometry(buttonsLeft, padding, buttonWidth, previewHeight);
-    m_restore->setGeometry(buttonsLeft, padding + previewHeight + buttonGap, buttonWidth,
+    m_preview->setGeometry(buttonsLeft, padding, columnWidth, previewHeight);
+    m_restore->setGeometry(buttonsLeft, padding + previewHeight + buttonGap, columnWidth,
                            m_restore->sizeHint().height());
 }
 
@@ -207,4 +220,7 @@ void TrashEntryCard::updateTexts()
     m_preview->setAccessibleName(strings.previewEntry());
     m_restore->setLabel(trash.restoreEntry());
     m_restore->setAccessibleName(trash.restoreEntry());
+    // The labels decide the width of the button column.
+    layoutChildren();
+    updateGeometry();
 }

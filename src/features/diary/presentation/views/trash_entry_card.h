@@ -54,7 +54,9 @@ protected:
 
 private:
     void updateTexts();
+    int buttonColumnWidth() const;
     int bodyWidth(int width) const;
+    void layoutChildren();
 
     ProviderContainer& m_container;
     QAbstractButton* m_mark = nullptr;

@@ -141,6 +141,28 @@ private Q_SLOTS:
         QCOMPARE(trash.page->selectedIds().size(), 3);
     }
 
+    void cardButtonsShowTheirWholeLabels_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("english") << u"en"_qs;
+        QTest::newRow("chinese") << u"zh"_qs;
+    }
+
+    void cardButtonsShowTheirWholeLabels()
+    {
+        QFETCH(QString, locale);
+        TrashFixture trash;
+        trash.page->setLocale(QLocale(locale));
+        TrashEntryCard* card = trash.card(u"two"_qs);
+        QVERIFY(card);
+        for (KitActionButton* button : {card->previewButton(), card->restoreButton()}) {
+            QVERIFY(!button->label().isEmpty());
+            QCOMPARE(button->displayedLabel(), button->label());
+            QVERIFY(card->rect().contains(button->geometry()));
+        }
+        QCOMPARE(card->previewButton()->width(), card->restoreButton()->width());
+    }
+
     void restoringTheSelectionBringsThemBack()
     {
         TrashFixture trash;
