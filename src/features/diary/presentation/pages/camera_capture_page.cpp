@@ -539,6 +539,8 @@ public:
         update();
     }
     const QImage& image() const { return m_image; }
+    /// As wide as it may be: centred in the page, it takes the width up to its maximum.
+    QSize sizeHint() const override { return {maxWidth, maxWidth * 3 / 4}; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -588,6 +590,8 @@ public:
     }
 
     void setPlayer(QWidget* player) { m_layout->addWidget(player); }
+    /// As wide as it may be: centred in the page, it takes the width up to its maximum.
+    QSize sizeHint() const override { return {maxWidth, maxWidth * 9 / 16}; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
@@ -611,12 +615,15 @@ QLabel* makeLabel(const QString& name, QWidget* parent)
     return label;
 }
 
+/// The page lies on black in every theme, so its texts are white whatever the theme's text
+/// colour (which the application's style sheet would otherwise give them).
 void setTextColor(QWidget* widget, const QColor& color)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
+    widget->setStyleSheet(QStringLiteral("QLabel { color: rgba(%1, %2, %3, %4); }")
+                              .arg(color.red())
+                              .arg(color.green())
+                              .arg(color.blue())
+                              .arg(color.alpha()));
 }
 
 } // namespace
@@ -633,7 +640,6 @@ CameraCapturePage::CameraCapturePage(ProviderContainer& container, CameraCapture
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::black);
     setPalette(palette);
-    setTextColor(this, Qt::white);
 
     m_state = new CameraCapturePageState(container, initialMode, this);
     connect(m_state, &CameraCapturePageState::changed, this, &CameraCapturePage::sync);
@@ -678,6 +684,7 @@ CameraCapturePage::CameraCapturePage(ProviderContainer& container, CameraCapture
     noticeColumn->addWidget(spinner, 0, Qt::AlignHCenter);
     m_liveNotice = makeLabel(QStringLiteral("camera-live-notice"), notice);
     m_liveNotice->setAlignment(Qt::AlignCenter);
+    setTextColor(m_liveNotice, Qt::white);
     noticeColumn->addWidget(m_liveNotice);
     noticeColumn->addStretch();
     live->addWidget(notice, 1);
@@ -744,6 +751,7 @@ void CameraCapturePage::buildTopBar()
     grid->addWidget(m_back, 0, 0);
     m_title = makeLabel(QStringLiteral("camera-title"), bar);
     m_title->setWordWrap(false);
+    setTextColor(m_title, Qt::white);
     m_title->setAlignment(Qt::AlignCenter);
     grid->addWidget(m_title, 0, 1);
     auto* slot = new QWidget(bar);
@@ -836,7 +844,6 @@ void CameraCapturePage::syncBody()
             m_player = new LocalVideoPlayer(*state.capturedVideoPath(), true, VideoFit::contain);
             box->setPlayer(m_player);
             m_videoBox->insertWidget(0, box, 1, Qt::AlignHCenter);
-            box->setMinimumWidth(std::min(VideoBox::maxWidth, std::max(0, m_videoReview->width() - 40)));
         } else {
             m_player->setPath(*state.capturedVideoPath());
         }
@@ -997,6 +1004,8 @@ void CameraCapturePage::syncBottomBar()
         }
         button->setLoading(spec.loading);
         m_bottomRow->addWidget(button, 1);
+        // Shown now rather than by the layout's queued call, so the bar is never empty.
+        button->show();
         m_bottomButtons.append(button);
     }
 }

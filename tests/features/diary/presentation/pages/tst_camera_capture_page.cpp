@@ -1,6 +1,8 @@
 #include "app/kit/kit_pressable.h"
 #include "app/router.h"
 #include "app/routes.h"
+#include "app/theme/application_theme.h"
+#include "app/theme/diary_theme.h"
 #include "app/themed_snackbar.h"
 #include "core/storage/local_storage_service.h"
 #include "features/diary/presentation/models/captured_media_result.h"
@@ -17,11 +19,13 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace testing;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(DiaryThemePreset)
 
 namespace {
 
@@ -48,6 +52,12 @@ QString toastText()
 {
     KitToastOverlay* toast = currentAppSnackBar();
     return toast ? toast->message() : QString();
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance = 40)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 QImage decode(const QByteArray& bytes)
@@ -201,6 +211,91 @@ private Q_SLOTS:
         QCOMPARE(m_cameras->liveControllers().size(), 1);
         QCOMPARE(state().cameraController()->description().id, opened.last());
         QCOMPARE(m_cameras->releasedCount, opened.size() - 1);
+    }
+
+    void theCaptureReachesTheScreen_data()
+    {
+        QTest::addColumn<DiaryThemePreset>("preset");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("daylight, English") << DiaryThemePreset::daylight << u"en"_qs;
+        QTest::newRow("night, Chinese") << DiaryThemePreset::night << u"zh"_qs;
+        QTest::newRow("girl pink, Chinese") << DiaryThemePreset::girlPink << u"zh"_qs;
+        QTest::newRow("hacker, English") << DiaryThemePreset::hacker << u"en"_qs;
+    }
+
+    void theCaptureReachesTheScreen()
+    {
+        QFETCH(DiaryThemePreset, preset);
+        QFETCH(QString, language);
+        applyDiaryTheme(buildDiaryTheme(preset));
+        const auto restoreTheme = qScopeGuard([] { applyDiaryTheme(buildDiaryTheme(DiaryThemePreset::daylight)); });
+        CameraCapturePage& page = open(u"/camera"_qs, 2);
+        page.setLocale(QLocale(language));
+        QTRY_VERIFY(!page.preview()->lastFrame().isNull());
+        // Set QUENLOW_CAMERA_SHOTS to a folder to look at the states as they are drawn.
+        const QString shots = qEnvironmentVariable("QUENLOW_CAMERA_SHOTS");
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u", "_qs, u"-"_qs);
+        const auto grabState = [&](const QString& name) {
+            const QImage image = page.grab().toImage();
+            if (!shots.isEmpty()) {
+                image.save(QDir(shots).filePath(tag + u'-' + name + u".png"));
+            }
+            return image;
+        };
+        const auto at = [&](const QWidget* widget, QPointF fraction, const QRect& area) {
+            return widget->mapTo(
+                &page, area.topLeft() + QPoint(int(area.width() * fraction.x()), int(area.height() * fraction.y())));
+        };
+        const auto isWhiteText = [](const QImage& image, const QRect& area) {
+            int white = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    white += pixel.red() > 230 && pixel.green() > 230 && pixel.blue() > 230;
+                }
+            }
+            return white > 20;
+        };
+
+        // Live: the camera's picture in its rounded box, the title in white on black.
+        QImage live = grabState(u"live"_qs);
+        const QRect preview = page.preview()->previewRect();
+        QVERIFY(near(live.pixelColor(at(page.preview(), {0.25, 0.25}, preview)), Qt::red));
+        QVERIFY(near(live.pixelColor(at(page.preview(), {0.75, 0.75}, preview)), Qt::yellow));
+        QCOMPARE(live.pixelColor(at(page.preview(), {0, 0}, preview)), QColor(Qt::black));
+        QCOMPARE(live.pixelColor(5, live.height() / 2), QColor(Qt::black));
+        QVERIFY(isWhiteText(
+            live, page.titleLabel()->geometry().translated(page.titleLabel()->parentWidget()->mapTo(&page, QPoint()))));
+
+        // Under review: the photo whole.
+        await(state().capturePhoto());
+        QImage review = grabState(u"photo"_qs);
+        const QRect photo = page.findChild<QWidget*>(u"camera-photo-review"_qs)->geometry();
+        const QPoint middle =
+            page.findChild<QWidget*>(u"camera-photo-review"_qs)->mapTo(&page, photo.center() - photo.topLeft());
+        QVERIFY(near(review.pixelColor(middle + QPoint(-60, -60)), Qt::red));
+        QVERIFY(near(review.pixelColor(middle + QPoint(60, 60)), Qt::yellow));
+        QCOMPARE(page.shownPhoto().size(), QSize(640, 480));
+
+        // Cropping: the picture outside the crop area under the mask.
+        state().startCropping();
+        QImage crop = grabState(u"crop"_qs);
+        const QRectF imageArea = page.cropView()->imageArea();
+        const QPoint corner = page.cropView()->mapTo(&page, (imageArea.topLeft() + QPointF(4, 4)).toPoint());
+        QVERIFY(near(crop.pixelColor(corner), QColor(qRound(255 * 0.45), 0, 0)));
+
+        // A recording under review, in video mode.
+        state().retakePhoto();
+        state().setCaptureMode(CameraCaptureMode::video);
+        await(state().startVideoRecording());
+        QVERIFY(page.preview()->recordingBadge()->isVisible());
+        grabState(u"recording"_qs);
+        m_env->clock().advance(61400);
+        await(state().stopVideoRecording());
+        QTRY_VERIFY_WITH_TIMEOUT(page.videoPlayer()->loadState() != LocalVideoPlayer::LoadState::loading, 20000);
+        grabState(u"video"_qs);
+        QCOMPARE(page.findChild<QLabel*>(u"camera-video-caption"_qs)->text(),
+                 language == u"zh" ? u"预览视频 · 01:01"_qs : u"Preview video · 01:01"_qs);
     }
 
     void noCameraSaysSo_data()
