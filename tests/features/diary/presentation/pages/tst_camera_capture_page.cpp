@@ -600,8 +600,10 @@ private Q_SLOTS:
         QVERIFY(page.videoPlayer()->showsControls());
         QCOMPARE(page.videoPlayer()->fit(), VideoFit::contain);
         QCOMPARE(page.findChild<QLabel*>(u"camera-video-caption"_qs)->text(), u"Preview video · 01:01"_qs);
-        // The player really opens the recording (where this machine's multimedia can play it).
+        // The player really opens the recording and shows its first frame.
         QTRY_VERIFY_WITH_TIMEOUT(page.videoPlayer()->loadState() != LocalVideoPlayer::LoadState::loading, 20000);
+        QVERIFY2(page.videoPlayer()->loadState() == LocalVideoPlayer::LoadState::ready,
+                 qPrintable(page.videoPlayer()->errorText()));
 
         const QDateTime stoppedAt = *state().videoCapturedAt();
         bottomButton(page, u"camera-use-video"_qs)->click();
