@@ -52,8 +52,8 @@ QList<RouteDefinition> appRoutes()
                             return new SettingsPage(container);
                         }},
         RouteDefinition{QStringLiteral("/camera"), PageTransition::detail,
-                        [](const RoutePage& page, ProviderContainer&) {
-                            return new CameraCapturePage(cameraCaptureModeFromQuery(page.query));
+                        [](const RoutePage& page, ProviderContainer& container) {
+                            return new CameraCapturePage(container, cameraCaptureModeFromQuery(page.query));
                         }},
         RouteDefinition{QStringLiteral("/timeline"), PageTransition::section,
                         [](const RoutePage&, ProviderContainer& container) {
