@@ -691,3 +691,17 @@ std::optional<QString> DiarySnapshotStore::databaseProblem(const QString& databa
     }
     return std::nullopt;
 }
+
+std::optional<QString> DiarySnapshotStore::schemaProblem(const QString& databaseFile)
+{
+    if (!QFileInfo::exists(databaseFile)) {
+        return std::nullopt;
+    }
+    try {
+        SqliteFile database(databaseFile, true);
+        database.run(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    } catch (const AppException& error) {
+        return error.message();
+    }
+    return std::nullopt;
+}

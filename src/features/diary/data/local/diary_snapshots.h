@@ -133,6 +133,9 @@ public:
     /// Why the database file cannot be used (it cannot be opened or read, or fails the quick
     /// check); nothing when it is sound or does not exist.
     static std::optional<QString> databaseProblem(const QString& databaseFile);
+    /// The quick form for a start: only whether the file opens as a database and its schema can
+    /// be read (a file that is no database, a damaged header or schema).
+    static std::optional<QString> schemaProblem(const QString& databaseFile);
 
 private:
     QString m_root;

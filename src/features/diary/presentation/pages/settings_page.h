@@ -25,6 +25,7 @@ class QLabel;
 class QToolButton;
 class QVBoxLayout;
 class SettingsToggleTile;
+class SnapshotSettings;
 
 /// Text in at most a given number of lines, the last one ending in an ellipsis when the text
 /// goes on.
@@ -162,6 +163,8 @@ public:
     MoodLibrarySettings* moodLibrary() const { return m_moodLibrary; }
     /// "settings-open-migration".
     KitActionButton* migrationButton() const { return m_openMigration; }
+    /// The snapshots, in the data (migration) section.
+    SnapshotSettings* snapshotSettings() const { return m_snapshotSettings; }
     /// Whether the passcode is being turned off.
     bool isDisablingPasscode() const { return m_disablingPasscode; }
     bool isChangingTheme() const { return m_changingTheme; }
@@ -224,6 +227,7 @@ private:
     MoodLibrarySettings* m_moodLibrary = nullptr;
     SettingsSectionCard* m_migrationCard = nullptr;
     KitActionButton* m_openMigration = nullptr;
+    SnapshotSettings* m_snapshotSettings = nullptr;
 
     SettingsSectionCard* m_passcodeCard = nullptr;
     KitActivityIndicator* m_passcodeLoading = nullptr;
