@@ -436,8 +436,9 @@ int listSnapshots(const ParsedCommand& command)
     for (const DiarySnapshot& snapshot : list) {
         printOut(plain(snapshotLine(snapshot)) + u'\n');
     }
-    printOut(QStringLiteral("%1 snapshots holding %2 MB in %3\n")
+    printOut(QStringLiteral("%1 %2 holding %3 MB of their own in %4\n")
                  .arg(list.size())
+                 .arg(list.size() == 1 ? QStringLiteral("snapshot") : QStringLiteral("snapshots"))
                  .arg(double(space) / 1e6, 0, 'f', 1)
                  .arg(plain(snapshots->store().folder())));
     return 0;

@@ -123,8 +123,8 @@ private:
 /// diary list (whether list cards show photos and videos), the startup passcode (set or change
 /// it in the passcode dialog, turn it off after a confirmation), the app identity (name, icon,
 /// Windows build icon), the diary AI (its three switches and the provider form; the summary
-/// names the analysis switch, the provider and the model), the mood library, and the way to the
-/// migration screen. The last five fold away and start folded.
+/// names the analysis switch, the provider and the model), the mood library, and the data: the
+/// way to the migration screen and the snapshots. The last five fold away and start folded.
 class SettingsPage final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SettingsPage)
