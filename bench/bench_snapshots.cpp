@@ -113,8 +113,8 @@ int main(int argc, char* argv[])
                     qFatal("cannot write a photo");
                 }
                 mediaBytes += bytes.size();
-                entry.media = {DiaryMedia{QStringLiteral("photo-%1").arg(i), MediaType::image, path, std::nullopt,
-                                          std::nullopt}};
+                entry.media = {
+                    DiaryMedia{QStringLiteral("photo-%1").arg(i), MediaType::image, path, std::nullopt, std::nullopt}};
                 database.updateEntry(entry);
             }
         });

@@ -9,13 +9,17 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testing;
 
@@ -535,13 +539,77 @@ private Q_SLOTS:
     void aRestoreKilledAtAnyPointLeavesOneWholeDiary()
     {
         QFETCH(QByteArray, killAt);
-        TestEnvironment env;
-        buildDiary(env);
-        const DiarySnapshotService service(env.dataRoot(), env.clockPtr());
-        const DiarySnapshot target = service.takeSnapshot(SnapshotReason::daily);
-        const Contents restored = readContents(env);
+        RestoreCase restore;
+        const ChildEnd end = runKilledAt(killAt, QStringLiteral("quenlow.snapshots.debug=true"), [&] {
+            DiaryDatabase open(restore.env.documents(), restore.env.clockPtr());
+            restore.service().restore(open, restore.target.name);
+        });
+        QVERIFY(end.killed);
+        verifyOneWholeDiary(restore, QString::fromUtf8(killAt));
+    }
+
+    void aRestoreKilledAtRandomInstantsLeavesOneWholeDiary()
+    {
+        // How long a restore takes here, so that the kills spread over all of it.
+        qint64 duration = 0;
         {
-            // The diary goes on after the snapshot: a new entry with a new photo.
+            RestoreCase restore;
+            QElapsedTimer timer;
+            timer.start();
+            const ChildEnd end = runKilledAt({}, QString(), [&] {
+                DiaryDatabase open(restore.env.documents(), restore.env.clockPtr());
+                restore.service().restore(open, restore.target.name);
+            });
+            duration = timer.nsecsElapsed() / 1000;
+            QCOMPARE(end.exitCode, 0);
+            verifyOneWholeDiary(restore, QStringLiteral("no kill"));
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+        }
+        const quint32 seed = QRandomGenerator::global()->generate();
+        qInfo("random kills with seed %u; a restore took %lld us", seed, duration);
+        QRandomGenerator random(seed);
+        int killed = 0;
+        for (int round = 0; round < 12; ++round) {
+            RestoreCase restore;
+            const qint64 delay = random.bounded(std::max<qint64>(duration, 1));
+            const pid_t child = ::fork();
+            if (child == 0) {
+                try {
+                    DiaryDatabase open(restore.env.documents(), restore.env.clockPtr());
+                    restore.service().restore(open, restore.target.name);
+                } catch (...) {
+                    ::_exit(1);
+                }
+                ::_exit(0);
+            }
+            // Not a wait for something to happen: the instant the child dies.
+            ::usleep(useconds_t(delay));
+            ::kill(child, SIGKILL);
+            const ChildEnd end = waitForChild(child);
+            QVERIFY(end.killed || end.exitCode == 0);
+            killed += end.killed ? 1 : 0;
+            verifyOneWholeDiary(
+                restore,
+                QStringLiteral("killed %1 us into a restore of %2 us (seed %3)").arg(delay).arg(duration).arg(seed));
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+        }
+        // The kills land inside the restore, not after it, most of the time.
+        QVERIFY2(killed > 0, qPrintable(QStringLiteral("seed %1").arg(seed)));
+    }
+
+private:
+    /// A diary with a snapshot, and one more entry with a photo written after it: restoring the
+    /// snapshot brings back the diary without that entry.
+    struct RestoreCase {
+        RestoreCase()
+        {
+            buildDiary(env);
+            target = service().takeSnapshot(SnapshotReason::daily);
+            restored = readContents(env);
             LocalStorageService storage(env.documents());
             DiaryDatabase db(env.documents(), env.clockPtr());
             const QString photo = QDir(storage.imagesDirectory()).filePath(QStringLiteral("later.jpg"));
@@ -550,30 +618,35 @@ private Q_SLOTS:
                 QStringLiteral("later"), QStringLiteral("Later"), QDateTime(QDate(2026, 3, 10), QTime(9, 0)),
                 {DiaryMedia{QStringLiteral("later-m"), MediaType::image, photo, std::nullopt, std::nullopt}}));
             db.close();
+            previous = readContents(env);
+            env.clock().advance(60000);
         }
-        const Contents previous = readContents(env);
-        env.clock().advance(60000);
+        DiarySnapshotService service() const { return DiarySnapshotService(env.dataRoot(), env.clockPtr()); }
 
-        const ChildEnd end = runKilledAt(killAt, QStringLiteral("quenlow.snapshots.debug=true"), [&] {
-            DiaryDatabase open(env.documents(), env.clockPtr());
-            service.restore(open, target.name);
-        });
-        QVERIFY(end.killed);
+        TestEnvironment env;
+        DiarySnapshot target;
+        Contents restored;
+        Contents previous;
+    };
 
-        // Next start.
+    /// What the next start finds: the previous diary or the restored one, whole and clean, and
+    /// the snapshot that was being restored untouched.
+    static void verifyOneWholeDiary(RestoreCase& restore, const QString& label)
+    {
+        TestEnvironment& env = restore.env;
         DiaryMigrationService::recoverInterruptedImport(env.dataRoot());
         QCOMPARE(QDir(env.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
                  (QStringList{QStringLiteral("quenlow"), QStringLiteral("quenlow_snapshots")}));
         const Contents now = readContents(env);
-        const bool isPrevious = now.live == previous.live && now.mediaBytes == previous.mediaBytes;
-        const bool isRestored = now.live == restored.live && now.mediaBytes == restored.mediaBytes;
-        QVERIFY2(isPrevious || isRestored, qPrintable(QStringLiteral("%1 live entries").arg(now.live.size())));
-        QCOMPARE(now.trashed, previous.trashed);
+        const bool isPrevious = now.live == restore.previous.live && now.mediaBytes == restore.previous.mediaBytes;
+        const bool isRestored = now.live == restore.restored.live && now.mediaBytes == restore.restored.mediaBytes;
+        QVERIFY2(isPrevious || isRestored,
+                 qPrintable(label + QStringLiteral(": %1 live entries").arg(now.live.size())));
+        QCOMPARE(now.trashed, restore.previous.trashed);
         const DataCheckReport report = check(env);
-        QVERIFY2(report.isClean(), qPrintable(describe(report)));
-        // The snapshot being restored is whole whatever happened.
-        QVERIFY(service.store().find(target.name));
-        QVERIFY(!DiarySnapshotStore::databaseProblem(target.databaseFile()));
+        QVERIFY2(report.isClean(), qPrintable(label + u'\n' + describe(report)));
+        QVERIFY(restore.service().store().find(restore.target.name));
+        QVERIFY(!DiarySnapshotStore::databaseProblem(restore.target.databaseFile()));
     }
 };
 
