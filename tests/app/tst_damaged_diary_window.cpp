@@ -1,9 +1,11 @@
 #include "app/damaged_diary_window.h"
 #include "app/kit/kit_pressable.h"
+#include "app/startup_lock_gate.h"
 #include "core/storage/local_storage_service.h"
 #include "core/storage/storage_worker.h"
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/services/snapshot_service.h"
+#include "support/passcode_test_support.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -92,6 +94,7 @@ private Q_SLOTS:
         QVERIFY2(window.message()->text().contains(QStringLiteral("holds 3 entries")),
                  qPrintable(window.message()->text()));
         QSignalSpy finished(&window, &DamagedDiaryWindow::finished);
+        QTRY_VERIFY(window.restoreButton()->isVisible());
         window.restoreButton()->click();
         QTRY_COMPARE(finished.size(), 1);
         QVERIFY(!window.isRestoring());
@@ -108,6 +111,22 @@ private Q_SLOTS:
         QVERIFY(!snapshots.first().isRestorable());
     }
 
+    void aPasscodeGuardsTheOffer()
+    {
+        TestEnvironment env;
+        DrainStorageOnExit drain(env.container());
+        writeDiary(env, 1);
+        DiarySnapshotService(env.dataRoot(), env.clockPtr()).takeSnapshot(SnapshotReason::daily);
+        damage(env);
+        storePasscode(env, QStringLiteral("1234"));
+        DamagedDiaryWindow window(env.container(), *await(findDamagedDiary(env.container())));
+        window.show();
+        auto* gate = window.findChild<AppStartupLockGate*>();
+        QVERIFY(gate);
+        QTRY_COMPARE(gate->overlayIdentity(), QStringLiteral("lock-overlay:StartupLockScreen"));
+        QVERIFY(!window.restoreButton()->isVisible());
+    }
+
     void openingAnywayRestoresNothing()
     {
         TestEnvironment env;
@@ -118,6 +137,8 @@ private Q_SLOTS:
         DamagedDiaryWindow window(env.container(), *await(findDamagedDiary(env.container())));
         window.show();
         QSignalSpy finished(&window, &DamagedDiaryWindow::finished);
+        // The startup lock gate shows the screen once it knows there is no passcode.
+        QTRY_VERIFY(window.openButton()->isVisible());
         window.openButton()->click();
         QCOMPARE(finished.size(), 1);
         QCOMPARE(DiarySnapshotStore(env.dataRoot(), env.clockPtr()).list().size(), 1);
