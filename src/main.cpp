@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "app/application_identity.h"
 #include "app/command_line.h"
+#include "app/damaged_diary_window.h"
 #include "app/startup_failure_window.h"
 #include "core/errors/app_exception.h"
 #include "core/platform/clock.h"
@@ -78,8 +79,32 @@ int main(int argc, char* argv[])
     // The saved place of the window is asked for first, so that it is read before the first
     // screen's loads that building the window starts.
     QFuture<std::optional<WindowState>> windowState = DiaryApp::readWindowState(container);
-    DiaryApp window(container);
-    window.restoreWindowState(windowState);
-    window.show();
+    // A diary whose database file cannot be opened is offered its newest good snapshot first.
+    std::optional<DamagedDiary> damaged;
+    if (lock) {
+        try {
+            damaged = findDamagedDiary(container).result();
+        } catch (const AppException&) {
+            // Nothing to offer: the screens report what fails when they load.
+        }
+    }
+    std::unique_ptr<DiaryApp> window;
+    const auto openDiary = [&] {
+        window = std::make_unique<DiaryApp>(container);
+        window->restoreWindowState(windowState);
+        window->show();
+    };
+    std::unique_ptr<DamagedDiaryWindow> offer;
+    if (damaged) {
+        offer = std::make_unique<DamagedDiaryWindow>(container, *damaged);
+        QObject::connect(offer.get(), &DamagedDiaryWindow::finished, [&] {
+            offer->hide();
+            offer.release()->deleteLater();
+            openDiary();
+        });
+        offer->show();
+    } else {
+        openDiary();
+    }
     return QApplication::exec();
 }

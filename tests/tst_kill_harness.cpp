@@ -304,9 +304,12 @@ private:
         const ProgramRun repaired = runProgram(QStringLiteral(QUENLOW_EXECUTABLE), home.path(),
                                                {QStringLiteral("check"), QStringLiteral("--repair")});
         QVERIFY2(repaired.exitCode == 0, qPrintable(label + u' ' + repaired.out + repaired.err));
-        // Nothing of an import is left beside the data root.
-        QCOMPARE(QDir(diary.documentsPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList{QStringLiteral("quenlow")});
+        // Nothing of an import is left beside the data root. The snapshots folder is no leftover:
+        // the import keeps the diary it replaces there.
+        QStringList beside =
+            QDir(diary.documentsPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        beside.removeAll(QStringLiteral("quenlow_snapshots"));
+        QCOMPARE(beside, QStringList{QStringLiteral("quenlow")});
 
         // The diary is as it was before the operation that was cut short, or as after it.
         const DiaryShape shape = diary.shape();

@@ -6,6 +6,7 @@
 #include "core/platform/keyring_log.h"
 #include "core/storage/storage_log.h"
 #include "features/diary/data/local/database_log.h"
+#include "features/diary/data/local/snapshot_log.h"
 #include "features/diary/data/repository_log.h"
 #include "features/diary/presentation/views/home_list_log.h"
 #include "features/diary/presentation/views/media_log.h"
@@ -47,6 +48,7 @@ private Q_SLOTS:
         QTest::newRow("keyring") << &lcKeyring << QStringLiteral("quenlow.keyring");
         QTest::newRow("command line") << &lcCli << QStringLiteral("quenlow.cli");
         QTest::newRow("media") << &lcMedia << QStringLiteral("quenlow.media");
+        QTest::newRow("snapshots") << &lcSnapshots << QStringLiteral("quenlow.snapshots");
     }
 
     void warnsOnlyByDefault()

@@ -10,10 +10,12 @@
 #include "core/state/provider_container.h"
 #include "core/storage/storage_worker.h"
 #include "core/storage/window_state_storage.h"
+#include "features/diary/services/snapshot_service.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 DiaryApp::DiaryApp(ProviderContainer& container, QWidget* parent)
@@ -41,6 +43,10 @@ DiaryApp::DiaryApp(ProviderContainer& container, QWidget* parent)
         *m_container.read(appRouterProvider), m_container,
         [this](QWidget* screen) { return wrapScreen(m_container, screen); }, this);
     layout->addWidget(m_outlet);
+
+    // The day's snapshot goes to the storage worker after the first screen's loads, which were
+    // submitted above, and a moment after the window has painted.
+    QTimer::singleShot(dailySnapshotDelayMs, this, [this] { takeDailySnapshotInBackground(m_container); });
 }
 
 void DiaryApp::applyLocale()

@@ -34,6 +34,9 @@ public:
     void restoreWindowState(QFuture<std::optional<WindowState>> saved);
     static QFuture<std::optional<WindowState>> readWindowState(ProviderContainer& container);
 
+    /// How long after the window is built the day's snapshot is asked for.
+    static constexpr int dailySnapshotDelayMs = 1500;
+
     /// The window's default size, before the user changes it.
     static constexpr QSize defaultSize{1280, 820};
 

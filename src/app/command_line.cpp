@@ -18,6 +18,7 @@
 #include "features/diary/services/diary_data_check.h"
 #include "features/diary/services/export_service.h"
 #include "features/diary/services/migration_service.h"
+#include "features/diary/services/snapshot_service.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -52,14 +53,19 @@ const char* const usageText =
     "                                   names, entries in the wrong folder, the database file.\n"
     "                                   Exits 1 when something is wrong. --repair moves the files\n"
     "                                   no row names into \"lost_and_found\" (deletes nothing).\n"
+    "  snapshot                         Take a snapshot of the diary now and print its name.\n"
+    "  snapshots [--json]               List the snapshots, newest first.\n"
+    "  restore-snapshot NAME --yes      Replace the diary with the snapshot NAME; the current\n"
+    "                                   diary is kept as a snapshot first.\n"
     "\n"
     "Options:\n"
     "  --help                           Show this help.\n"
     "  --version                        Show the version.\n"
     "\n"
     "The data lives in the folder \"quenlow\" of your Documents folder. While quenlow runs (its\n"
-    "window or another command), list and the exports work beside it; import-package and check\n"
-    "are refused until it has ended.\n";
+    "window or another command), list, the exports and the snapshots work beside it;\n"
+    "import-package, check and restore-snapshot are refused until it has ended. Snapshots live\n"
+    "in the folder \"quenlow_snapshots\" beside it.\n";
 
 /// A value as it may be printed on a terminal: a title, a path or a message may carry control
 /// characters, and escape sequences among them could redraw the terminal or fake other lines.
@@ -148,6 +154,7 @@ public:
     std::shared_ptr<LocalStorageService> storage() { return m_container.read(localStorageServiceProvider); }
     std::shared_ptr<DiaryMigrationService> migration() { return m_container.read(diaryMigrationServiceProvider); }
     std::shared_ptr<DiaryExportService> exporter() { return m_container.read(diaryExportServiceProvider); }
+    std::shared_ptr<DiarySnapshotService> snapshots() { return m_container.read(diarySnapshotServiceProvider); }
 
 private:
     ProviderContainer m_container;
@@ -358,10 +365,114 @@ int checkData(const ParsedCommand& command)
     return report.isClean() ? 0 : exitFailure;
 }
 
+QString snapshotLine(const DiarySnapshot& snapshot)
+{
+    QString line = QStringLiteral("%1  %2  %3 entries, %4 in the trash, %5 media files (%6)")
+                       .arg(snapshot.name, snapshotReasonName(snapshot.reason))
+                       .arg(snapshot.entryCount)
+                       .arg(snapshot.trashedCount)
+                       .arg(snapshot.mediaCount)
+                       .arg(snapshotMediaName(snapshot.media).replace(u'_', u' '));
+    if (!snapshot.isRestorable()) {
+        line += QStringLiteral("  damaged, cannot be restored");
+    }
+    return line;
+}
+
+Json snapshotJson(const DiarySnapshot& snapshot)
+{
+    Json object = Json::object();
+    object["name"] = json::fromString(snapshot.name);
+    object["path"] = json::fromString(snapshot.path);
+    object["created_at"] = millisFromTime(snapshot.createdAt);
+    object["reason"] = json::fromString(snapshotReasonName(snapshot.reason));
+    object["entry_count"] = snapshot.entryCount;
+    object["trashed_count"] = snapshot.trashedCount;
+    object["media_count"] = snapshot.mediaCount;
+    object["media_missing"] = snapshot.mediaMissing;
+    object["media"] = json::fromString(snapshotMediaName(snapshot.media));
+    object["database_bytes"] = snapshot.databaseBytes;
+    object["media_bytes"] = snapshot.mediaBytes;
+    object["added_bytes"] = snapshot.addedBytes;
+    object["restorable"] = snapshot.isRestorable();
+    return object;
+}
+
+int takeSnapshot(const ParsedCommand& command)
+{
+    if (!command.positional.isEmpty()) {
+        return usageError(QStringLiteral("snapshot takes no arguments"));
+    }
+    CommandContext context;
+    const auto snapshots = context.snapshots();
+    const DiarySnapshot taken = context.run([snapshots] { return snapshots->takeSnapshot(SnapshotReason::manual); });
+    printOut(plain(snapshotLine(taken)) + u'\n');
+    return 0;
+}
+
+int listSnapshots(const ParsedCommand& command)
+{
+    if (!command.positional.isEmpty()) {
+        return usageError(QStringLiteral("snapshots takes no arguments"));
+    }
+    CommandContext context;
+    const auto snapshots = context.snapshots();
+    const auto [list, space] = context.run([snapshots] {
+        const DiarySnapshotStore store = snapshots->store();
+        return qMakePair(store.list(), store.spaceUsed());
+    });
+    if (command.json) {
+        Json array = Json::array();
+        for (const DiarySnapshot& snapshot : list) {
+            array.push_back(snapshotJson(snapshot));
+        }
+        Json object = Json::object();
+        object["folder"] = json::fromString(snapshots->store().folder());
+        object["space_used"] = space;
+        object["snapshots"] = std::move(array);
+        printOut(QString::fromUtf8(json::dumpPretty(object)) + u'\n');
+        return 0;
+    }
+    for (const DiarySnapshot& snapshot : list) {
+        printOut(plain(snapshotLine(snapshot)) + u'\n');
+    }
+    printOut(QStringLiteral("%1 %2 holding %3 MB of their own in %4\n")
+                 .arg(list.size())
+                 .arg(list.size() == 1 ? QStringLiteral("snapshot") : QStringLiteral("snapshots"))
+                 .arg(double(space) / 1e6, 0, 'f', 1)
+                 .arg(plain(snapshots->store().folder())));
+    return 0;
+}
+
+int restoreSnapshot(const ParsedCommand& command)
+{
+    if (command.positional.size() != 1) {
+        return usageError(QStringLiteral("restore-snapshot needs exactly one NAME"));
+    }
+    if (!command.yes) {
+        return usageError(QStringLiteral("restore-snapshot replaces the diary and its trash with the snapshot; "
+                                         "add --yes to confirm"));
+    }
+    CommandContext context;
+    const auto snapshots = context.snapshots();
+    const auto database = context.database();
+    const QString name = command.positional.first();
+    const SnapshotRestoreResult result =
+        context.run([snapshots, database, name] { return snapshots->restore(*database, name); });
+    printOut(
+        QStringLiteral("Restored %1 (%2 entries).\n").arg(plain(result.restored.name)).arg(result.restored.entryCount));
+    if (result.previous) {
+        printOut(QStringLiteral("The diary it replaced is the snapshot %1.\n").arg(plain(result.previous->name)));
+    }
+    return 0;
+}
+
 /// Commands that only read the data, and so may run while the window (or another command) runs.
+/// A snapshot only reads the data root; it writes beside it.
 bool readsOnly(const QString& command)
 {
-    return command == u"list" || command == u"export-package" || command == u"export-entry";
+    return command == u"list" || command == u"export-package" || command == u"export-entry" || command == u"snapshot" ||
+           command == u"snapshots";
 }
 
 /// The options each command accepts; the parser knows the union of them.
@@ -373,6 +484,9 @@ const QMap<QString, QStringList>& commandOptions()
         {QStringLiteral("import-package"), {QStringLiteral("yes")}},
         {QStringLiteral("export-entry"), {QStringLiteral("language")}},
         {QStringLiteral("check"), {QStringLiteral("json"), QStringLiteral("repair")}},
+        {QStringLiteral("snapshot"), {}},
+        {QStringLiteral("snapshots"), {QStringLiteral("json")}},
+        {QStringLiteral("restore-snapshot"), {QStringLiteral("yes")}},
     };
     return options;
 }
@@ -488,6 +602,15 @@ std::optional<int> runCommand(const QStringList& arguments)
         }
         if (command.name == u"check") {
             return checkData(command);
+        }
+        if (command.name == u"snapshot") {
+            return takeSnapshot(command);
+        }
+        if (command.name == u"snapshots") {
+            return listSnapshots(command);
+        }
+        if (command.name == u"restore-snapshot") {
+            return restoreSnapshot(command);
         }
         return exportEntry(command);
     } catch (const AppException& error) {

@@ -267,6 +267,53 @@ private Q_SLOTS:
             quenlow(home.path(), {QStringLiteral("--help")}).out.contains(QStringLiteral("check [--json] [--repair]")));
     }
 
+    void aSnapshotBringsBackADamagedDiary()
+    {
+        QTemporaryDir home;
+        seedDiary(home.path());
+        const QString root = QDir(home.path()).filePath(QStringLiteral("Documents/quenlow"));
+        const Run taken = quenlow(home.path(), {QStringLiteral("snapshot")});
+        QCOMPARE(taken.exitCode, 0);
+        const QString name = taken.out.section(u' ', 0, 0);
+        QVERIFY2(taken.out.contains(QStringLiteral("manual  2 entries, 1 in the trash, 3 media files (hard links)")),
+                 qPrintable(taken.out));
+        const std::optional<Json> listed =
+            json::parse(quenlow(home.path(), {QStringLiteral("snapshots"), QStringLiteral("--json")}).out);
+        QVERIFY(listed && listed->is_object());
+        QCOMPARE((*listed)["snapshots"].size(), size_t(1));
+        QCOMPARE(json::toString((*listed)["snapshots"][0]["name"]), name);
+        QCOMPARE((*listed)["snapshots"][0]["entry_count"].get<int>(), 2);
+        QCOMPARE((*listed)["snapshots"][0]["restorable"].get<bool>(), true);
+        QCOMPARE(json::toString((*listed)["snapshots"][0]["media"]), QStringLiteral("hard_links"));
+
+        // Damaged bytes where the database was: every command that reads the diary fails.
+        QFile database(QDir(root).filePath(QStringLiteral("db/diary.db")));
+        QVERIFY(database.open(QIODevice::ReadWrite));
+        database.write(QByteArray(100, '\xff'));
+        database.close();
+        const Run broken = quenlow(home.path(), {QStringLiteral("list")});
+        QCOMPARE(broken.exitCode, 1);
+        QVERIFY2(broken.err.contains(QStringLiteral("file is not a database")), qPrintable(broken.err));
+
+        QCOMPARE(quenlow(home.path(), {QStringLiteral("restore-snapshot"), name}).exitCode, 2);
+        const Run restored = quenlow(home.path(), {QStringLiteral("restore-snapshot"), name, QStringLiteral("--yes")});
+        QCOMPARE(restored.exitCode, 0);
+        QVERIFY2(restored.out.startsWith(QStringLiteral("Restored %1 (2 entries).\n").arg(name)),
+                 qPrintable(restored.out));
+        const Json live =
+            Json::parse(quenlow(home.path(), {QStringLiteral("list"), QStringLiteral("--json")}).out.toStdString());
+        QCOMPARE(live.size(), size_t(2));
+        QCOMPARE(readFile(json::toString(live[0]["media"][0]["path"])), QByteArray("photo 1"));
+        const Run checked = quenlow(home.path(), {QStringLiteral("check")});
+        QVERIFY2(checked.exitCode == 0, qPrintable(checked.out));
+
+        // The damaged diary was kept too, but is never offered back.
+        const Run after = quenlow(home.path(), {QStringLiteral("snapshots")});
+        QVERIFY2(after.out.contains(QStringLiteral("pre_restore")) &&
+                     after.out.contains(QStringLiteral("damaged, cannot be restored")),
+                 qPrintable(after.out));
+    }
+
     void theDataRootIsPrivate_data()
     {
         QTest::addColumn<bool>("existing");
@@ -456,6 +503,15 @@ private Q_SLOTS:
                                                 << QStringLiteral("quenlow: check takes no arguments");
         QTest::newRow("repair for list") << QStringList{QStringLiteral("list"), QStringLiteral("--repair")} << 2
                                          << QStringLiteral("quenlow: unknown option for list: --repair");
+        QTest::newRow("restore without a name")
+            << QStringList{QStringLiteral("restore-snapshot"), QStringLiteral("--yes")} << 2
+            << QStringLiteral("quenlow: restore-snapshot needs exactly one NAME");
+        QTest::newRow("unknown snapshot")
+            << QStringList{QStringLiteral("restore-snapshot"), QStringLiteral("2020-01-01T00-00-00"),
+                           QStringLiteral("--yes")}
+            << 1 << QStringLiteral("Exception: There is no snapshot named '2020-01-01T00-00-00'.");
+        QTest::newRow("snapshot of no diary")
+            << QStringList{QStringLiteral("snapshot")} << 1 << QStringLiteral("Exception: There is no diary database");
         QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0 << QString();
         QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QString();
     }

@@ -32,8 +32,9 @@ bool syncOpenFile(QFile& file)
 #endif
 }
 
-/// A hard link from target to source's file; false where the file system has none to give.
-bool hardLink(const QString& source, const QString& target)
+} // namespace
+
+bool tryHardLink(const QString& source, const QString& target)
 {
 #if defined(Q_OS_UNIX)
     return ::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
@@ -46,6 +47,8 @@ bool hardLink(const QString& source, const QString& target)
     return false;
 #endif
 }
+
+namespace {
 
 /// The end of a copy: its bytes on the disk when asked for; a copy that cannot be flushed goes.
 void finishCopy(QFile& out, const QString& target, CopyFlush flush)
@@ -158,7 +161,7 @@ void linkOrCopyFile(const QString& source, const QString& target)
     if (QFileInfo::exists(target)) {
         throw AppException(QStringLiteral("Cannot create file, path = '%1' (the file exists)").arg(target));
     }
-    if (hardLink(source, target)) {
+    if (tryHardLink(source, target)) {
         return;
     }
     // No links here (another volume, a file system without them): an independent copy, on the

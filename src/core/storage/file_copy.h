@@ -19,6 +19,10 @@ void copyFileContents(const QString& source, const QString& target,
 /// point to; other kinds of items are skipped.
 void copyDirectory(const QString& source, const QString& target);
 
+/// Gives a file a second name at target (a hard link); false where the file system has none to
+/// give, or the link cannot be made.
+bool tryHardLink(const QString& source, const QString& target);
+
 /// Gives a file a second name at target (which must not exist): a hard link where the file system
 /// allows one, else a copy flushed to the disk. The source keeps its name. Throws AppException.
 void linkOrCopyFile(const QString& source, const QString& target);

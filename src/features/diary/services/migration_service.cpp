@@ -9,6 +9,7 @@
 #include "core/storage/local_storage_service.h"
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/data/local/diary_media_files.h"
+#include "features/diary/data/local/diary_snapshots.h"
 #include "features/diary/services/export_file_names.h"
 #include "features/diary/services/migration_log.h"
 
@@ -593,9 +594,7 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
 
     const QString root = storage.appRootDirectory();
     const QFileInfo rootInfo(root);
-    const QString stamp = QString::number(m_clock->nowMillis());
-    const QString staging = rootInfo.dir().filePath(rootInfo.fileName() + stagingPrefix + stamp);
-    const QString backup = rootInfo.dir().filePath(rootInfo.fileName() + backupPrefix + stamp);
+    const qint64 stamp = m_clock->nowMillis();
 
     // Resolve every source first: a missing file fails the import before anything is copied.
     MigrationProgress state;
@@ -637,6 +636,98 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
                                .arg(rootInfo.absolutePath()));
     }
 
+    // The diary being replaced stays restorable from the snapshots for a while.
+    if (QFileInfo(QDir(root).filePath(QStringLiteral("db/diary.db"))).isFile()) {
+        openDatabase.close();
+        const DiarySnapshotStore snapshots(root, m_clock);
+        snapshots.take(SnapshotReason::preImport);
+        snapshots.thin();
+    }
+
+    replaceDataRoot(
+        openDatabase, root, stamp, packageFolder,
+        [&](const QString& staging) {
+            report();
+            QSet<QString> usedPaths;
+            QSet<QString> createdFolders;
+            for (qsizetype e = 0; e < manifest.entries.size(); ++e) {
+                MigrationManifest::Entry& item = manifest.entries[e];
+                const bool trashed = item.entry.trashedAt.has_value();
+                for (qsizetype m = 0; m < item.media.size(); ++m) {
+                    DiaryMedia media = item.media[m].media;
+                    const QString folder = DiaryMediaFiles::relativeFolder(media.type, trashed);
+                    const QString& source = sources[e][m];
+                    // Each file keeps its own name; two files of one folder that share a name (only
+                    // in a hand-made package) are told apart rather than failing the import.
+                    const QString name = exportNames::uniqueFileName(QFileInfo(source).fileName(), usedPaths, folder);
+                    const QString relative = folder + u'/' + name;
+                    if (!createdFolders.contains(folder)) {
+                        if (!QDir().mkpath(QDir(staging).filePath(folder))) {
+                            throw AppException(QStringLiteral("Cannot create directory, path = '%1'")
+                                                   .arg(QDir(staging).filePath(folder)));
+                        }
+                        createdFolders.insert(folder);
+                    }
+                    const qint64 before = state.bytesDone;
+                    copyFileContents(
+                        source, QDir(staging).filePath(relative),
+                        [&](qint64 copied) {
+                            state.bytesDone = before + copied;
+                            report();
+                        },
+                        CopyFlush::toDisk);
+                    usedPaths.insert(relative);
+                    ++state.filesDone;
+                    report();
+                    media.path = QDir(root).filePath(relative);
+                    item.entry.media.append(media);
+                }
+            }
+
+            state.stage = MigrationProgress::Stage::writingData;
+            qCDebug(lcMigration).noquote()
+                << "Copied" << state.filesDone << "media files into" << staging << "- writing the new database";
+            report();
+            {
+                DiaryDatabase database(QDir(staging).filePath(QStringLiteral("db/diary.db")), m_clock);
+                try {
+                    database.runInTransaction([&] {
+                        database.replaceMoodLibrary(manifest.moodLibrary);
+                        for (const MigrationManifest::Entry& item : std::as_const(manifest.entries)) {
+                            database.insertEntry(item.entry);
+                        }
+                        database.upsertTagLibrary(manifest.tagLibrary);
+                    });
+                } catch (...) {
+                    database.close();
+                    throw;
+                }
+                database.close();
+            }
+            return createdFolders;
+        },
+        [&](MigrationProgress::Stage stage) {
+            state.stage = stage;
+            report();
+        });
+    state.stage = MigrationProgress::Stage::finished;
+    qCDebug(lcMigration) << "Imported" << manifest.entries.size() << "entries";
+    report();
+    return MigrationImportResult{int(manifest.entries.size())};
+}
+
+void DiaryMigrationService::replaceDataRoot(DiaryDatabase& openDatabase, const QString& root, qint64 stamp,
+                                            const QString& origin, const StagingBuilder& build,
+                                            const std::function<void(MigrationProgress::Stage)>& onStage)
+{
+    const QFileInfo rootInfo(root);
+    const QString staging = rootInfo.dir().filePath(rootInfo.fileName() + stagingPrefix + QString::number(stamp));
+    const QString backup = rootInfo.dir().filePath(rootInfo.fileName() + backupPrefix + QString::number(stamp));
+    const auto tell = [&](MigrationProgress::Stage stage) {
+        if (onStage) {
+            onStage(stage);
+        }
+    };
     bool rootSetAside = false;
     bool swapped = false;
     try {
@@ -644,67 +735,11 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
         if (!QDir().mkpath(staging)) {
             throw AppException(QStringLiteral("Cannot create directory, path = '%1'").arg(staging));
         }
-        report();
-        QSet<QString> usedPaths;
-        QSet<QString> createdFolders;
-        for (qsizetype e = 0; e < manifest.entries.size(); ++e) {
-            MigrationManifest::Entry& item = manifest.entries[e];
-            const bool trashed = item.entry.trashedAt.has_value();
-            for (qsizetype m = 0; m < item.media.size(); ++m) {
-                DiaryMedia media = item.media[m].media;
-                const QString folder = DiaryMediaFiles::relativeFolder(media.type, trashed);
-                const QString& source = sources[e][m];
-                // Each file keeps its own name; two files of one folder that share a name (only
-                // in a hand-made package) are told apart rather than failing the import.
-                const QString name = exportNames::uniqueFileName(QFileInfo(source).fileName(), usedPaths, folder);
-                const QString relative = folder + u'/' + name;
-                if (!createdFolders.contains(folder)) {
-                    if (!QDir().mkpath(QDir(staging).filePath(folder))) {
-                        throw AppException(
-                            QStringLiteral("Cannot create directory, path = '%1'").arg(QDir(staging).filePath(folder)));
-                    }
-                    createdFolders.insert(folder);
-                }
-                const qint64 before = state.bytesDone;
-                copyFileContents(
-                    source, QDir(staging).filePath(relative),
-                    [&](qint64 copied) {
-                        state.bytesDone = before + copied;
-                        report();
-                    },
-                    CopyFlush::toDisk);
-                usedPaths.insert(relative);
-                ++state.filesDone;
-                report();
-                media.path = QDir(root).filePath(relative);
-                item.entry.media.append(media);
-            }
-        }
-
-        state.stage = MigrationProgress::Stage::writingData;
-        qCDebug(lcMigration).noquote() << "Copied" << state.filesDone << "media files into" << staging
-                                       << "- writing the new database";
-        report();
-        {
-            DiaryDatabase database(QDir(staging).filePath(QStringLiteral("db/diary.db")), m_clock);
-            try {
-                database.runInTransaction([&] {
-                    database.replaceMoodLibrary(manifest.moodLibrary);
-                    for (const MigrationManifest::Entry& item : std::as_const(manifest.entries)) {
-                        database.insertEntry(item.entry);
-                    }
-                    database.upsertTagLibrary(manifest.tagLibrary);
-                });
-            } catch (...) {
-                database.close();
-                throw;
-            }
-            database.close();
-        }
+        QSet<QString> createdFolders = build(staging);
         // The new root is complete: mark it so, before it takes the place of the previous one.
         {
             QSaveFile marker(finishedMarker(staging));
-            if (!marker.open(QIODevice::WriteOnly) || marker.write(packageFolder.toUtf8()) < 0 || !marker.commit()) {
+            if (!marker.open(QIODevice::WriteOnly) || marker.write(origin.toUtf8()) < 0 || !marker.commit()) {
                 throw AppException(
                     QStringLiteral("Cannot write file, path = '%1' (%2)").arg(marker.fileName(), marker.errorString()));
             }
@@ -724,8 +759,7 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
             rootSetAside = true;
             qCDebug(lcMigration).noquote() << "Set the current data aside as" << backup;
         }
-        state.stage = MigrationProgress::Stage::rootSetAside;
-        report();
+        tell(MigrationProgress::Stage::rootSetAside);
         if (const std::optional<QString> reason = renamePath(staging, root)) {
             throw AppException(
                 QStringLiteral("Cannot move the imported data into place, path = '%1' (%2)").arg(root, *reason));
@@ -765,9 +799,8 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
 
     // 3. The import is complete; the previous data can go, and then the mark. A backup that
     // cannot be removed now stays marked for removal at the next start.
-    state.stage = MigrationProgress::Stage::rootReplaced;
     qCDebug(lcMigration).noquote() << "The imported data is in place at" << root;
-    report();
+    tell(MigrationProgress::Stage::rootReplaced);
     if (removeTree(backup)) {
         if (!QFile::remove(finishedMarker(root))) {
             qCWarning(lcMigration) << "Cannot remove" << finishedMarker(root);
@@ -775,10 +808,6 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
     } else {
         qCWarning(lcMigration) << "Cannot remove the previous data yet" << backup;
     }
-    state.stage = MigrationProgress::Stage::finished;
-    qCDebug(lcMigration) << "Imported" << manifest.entries.size() << "entries";
-    report();
-    return MigrationImportResult{int(manifest.entries.size())};
 }
 
 bool DiaryMigrationService::recoverInterruptedImport(const QString& dataRootPath)

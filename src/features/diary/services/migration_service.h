@@ -6,6 +6,7 @@
 #include "features/diary/domain/diary_entry.h"
 
 #include <QPair>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -104,6 +105,19 @@ public:
     /// The file a manifest's relative path names inside the package, or nothing when the path is
     /// absolute, climbs out with "..", leads outside through a link, or names no file.
     static std::optional<QString> resolvePackageFile(const QString& packageFolder, const QString& relativePath);
+
+    /// Builds a new data root and puts it in the place of root by the swap that an import uses:
+    /// build fills the staging folder it is given (beside root, named with stamp) and returns the
+    /// folders below it that gained entries; the folder is marked finished (the mark holds
+    /// origin), flushed, the current root renamed to its backup name, the staging folder renamed
+    /// into place, and only then the backup deleted. A failure before the end puts the previous
+    /// root back and removes the staging folder; a process that dies half-way leaves what
+    /// recoverInterruptedImport() finishes or undoes. onStage hears of rootSetAside and
+    /// rootReplaced. The open database is closed before the swap.
+    using StagingBuilder = std::function<QSet<QString>(const QString& staging)>;
+    static void replaceDataRoot(DiaryDatabase& openDatabase, const QString& root, qint64 stamp, const QString& origin,
+                                const StagingBuilder& build,
+                                const std::function<void(MigrationProgress::Stage)>& onStage = {});
 
     /// Finishes or undoes an import that was interrupted (by a crash or power loss). Call before
     /// anything reads the data root. Returns true when something had to be repaired.

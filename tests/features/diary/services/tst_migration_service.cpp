@@ -1,6 +1,7 @@
 #include "core/json/json.h"
 #include "core/storage/local_storage_service.h"
 #include "features/diary/data/local/diary_database.h"
+#include "features/diary/data/local/diary_snapshots.h"
 #include "features/diary/services/migration_service.h"
 #include "support/read_only_folder.h"
 #include "support/test_support.h"
@@ -111,6 +112,11 @@ QString exportSample(TestEnvironment& env, const SampleDiary& diary, const QStri
     return service.exportPackage(diary.active, target, diary.moods, diary.tags, diary.trashed).packagePath;
 }
 
+/// What the Documents folder holds after an import that replaced a diary, or put it back: the
+/// data root and the snapshots beside it (one was taken of the diary before the import), and
+/// no staging or backup folder.
+const QStringList rootAndSnapshots{QStringLiteral("quenlow"), QStringLiteral("quenlow_snapshots")};
+
 } // namespace
 
 class TestMigrationService final : public QObject {
@@ -212,8 +218,11 @@ private Q_SLOTS:
                  QDir(target.dataRoot()).filePath(QStringLiteral("user_data/trash/audio/voice.m4a")));
         QCOMPARE(trashed[0].media[0].durationLabel, std::optional<QString>(QStringLiteral("00:12")));
         // No staging or backup folder is left next to the root.
-        QCOMPARE(QDir(target.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
-                 QStringList{QStringLiteral("quenlow")});
+        QCOMPARE(QDir(target.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), rootAndSnapshots);
+        // The diary it replaced was kept as a snapshot first.
+        const QList<DiarySnapshot> kept = DiarySnapshotStore(target.dataRoot(), target.clockPtr()).list();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().reason, SnapshotReason::preImport);
     }
 
     void badManifestsChangeNothing_data()
@@ -340,8 +349,7 @@ private Q_SLOTS:
         }));
         QCOMPARE(failure, QStringLiteral("power cut"));
         QCOMPARE(snapshot(env.dataRoot()), before);
-        QCOMPARE(QDir(env.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
-                 QStringList{QStringLiteral("quenlow")});
+        QCOMPARE(QDir(env.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), rootAndSnapshots);
     }
 
     void aProcessKilledHalfWayLeavesTheDiaryForTheNextStart_data()
@@ -385,8 +393,7 @@ private Q_SLOTS:
 
         // Next start.
         QVERIFY(DiaryMigrationService::recoverInterruptedImport(env.dataRoot()));
-        QCOMPARE(QDir(env.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
-                 QStringList{QStringLiteral("quenlow")});
+        QCOMPARE(QDir(env.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), rootAndSnapshots);
         DiaryDatabase db(env.documents(), env.clockPtr());
         const QList<DiaryEntry> live = db.listEntries();
         QCOMPARE(live.size(), 2);
@@ -478,8 +485,7 @@ private Q_SLOTS:
         documents.reset();
         QVERIFY(DiaryMigrationService::recoverInterruptedImport(env.dataRoot()));
         QCOMPARE(snapshot(env.dataRoot()), before);
-        QCOMPARE(QDir(env.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
-                 QStringList{QStringLiteral("quenlow")});
+        QCOMPARE(QDir(env.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), rootAndSnapshots);
     }
 
     void aBackupIsDeletedOnlyBesideAFinishedImport_data()

@@ -7,6 +7,7 @@
 #include "core/storage/storage_worker.h"
 #include "features/diary/data/local/database_log.h"
 #include "features/diary/data/local/diary_record_json.h"
+#include "features/diary/data/local/diary_snapshots.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +24,15 @@ const Provider<DiaryDatabase> diaryDatabaseProvider(
     [](ProviderContainer& container) {
         // The worker is read first so that it is disposed after the database.
         container.read(storageWorkerProvider);
-        return std::make_shared<DiaryDatabase>(container.read(documentsFolderProvider), container.read(clockProvider));
+        auto database =
+            std::make_shared<DiaryDatabase>(container.read(documentsFolderProvider), container.read(clockProvider));
+        // The diary as it was before an upgrade stays restorable.
+        auto snapshots = container.read(diarySnapshotStoreProvider);
+        database->setBeforeSchemaUpgrade([snapshots](int) {
+            snapshots->take(SnapshotReason::preUpgrade);
+            snapshots->thin();
+        });
+        return database;
     },
     [](const std::shared_ptr<DiaryDatabase>& database, ProviderContainer& container) {
         // The connection belongs to the worker thread, so it is closed there.
@@ -130,6 +139,7 @@ public:
     std::shared_ptr<const Clock> clock;
     QString connectionName;
     QSqlDatabase db;
+    std::function<void(int)> beforeUpgrade;
     bool open = false;
     bool initialized = false;
     int transactionDepth = 0;
@@ -174,6 +184,14 @@ public:
             exec(QStringLiteral("PRAGMA cache_size = -256;"));
             const int version = scalar(QStringLiteral("PRAGMA user_version;")).toInt();
             qCDebug(lcDatabase).noquote() << "Opened" << file << "at schema version" << version;
+            if (version < schemaVersion && beforeUpgrade &&
+                scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).toLongLong() > 0) {
+                try {
+                    beforeUpgrade(version);
+                } catch (const AppException& error) {
+                    qCWarning(lcDatabase).noquote() << "Before the upgrade:" << error.message();
+                }
+            }
             if (version < schemaVersion) {
                 // A new file (version 0) is created and an older one upgraded by the same
                 // idempotent sequence; the version is written with it.
@@ -741,6 +759,11 @@ void DiaryDatabase::runInTransaction(const std::function<void()>& work)
 {
     d->ensureInitialized();
     d->transaction(work);
+}
+
+void DiaryDatabase::setBeforeSchemaUpgrade(std::function<void(int fromVersion)> hook)
+{
+    d->beforeUpgrade = std::move(hook);
 }
 
 void DiaryDatabase::close()

@@ -62,6 +62,10 @@ public:
     /// Runs several operations as one transaction: all of them are written, or none.
     void runInTransaction(const std::function<void()>& work);
 
+    /// Runs once before the schema of a file that holds an older diary is upgraded, with the file
+    /// still as it was (the snapshot before an upgrade). A failure is logged; the upgrade goes on.
+    void setBeforeSchemaUpgrade(std::function<void(int fromVersion)> hook);
+
     void close();
     bool isOpen() const;
     /// The path of the database file (asks the Documents folder; does not open anything).

@@ -23,6 +23,7 @@
 #include "features/diary/presentation/views/page_scroll_area.h"
 #include "features/diary/presentation/views/passcode_dialog.h"
 #include "features/diary/presentation/views/settings_toggle_tile.h"
+#include "features/diary/presentation/views/snapshot_settings.h"
 #include "features/diary/presentation/views/wrap_panel.h"
 #include "features/diary/services/diary_ai_settings.h"
 #include "features/diary/services/diary_list_settings.h"
@@ -645,6 +646,8 @@ void SettingsPage::buildMigrationSection()
     m_openMigration->setIconName(QStringLiteral("open_in_new"));
     m_openMigration->setOnPressed([this] { m_container.read(appRouterProvider)->push(QStringLiteral("/migration")); });
     m_migrationCard->contentLayout()->addWidget(m_openMigration, 0, Qt::AlignLeft);
+    m_snapshotSettings = new SnapshotSettings(m_container, m_migrationCard);
+    m_migrationCard->contentLayout()->addWidget(m_snapshotSettings);
 }
 
 void SettingsPage::updateDiaryAiSummary()

@@ -25,6 +25,7 @@ class QLabel;
 class QToolButton;
 class QVBoxLayout;
 class SettingsToggleTile;
+class SnapshotSettings;
 
 /// Text in at most a given number of lines, the last one ending in an ellipsis when the text
 /// goes on.
@@ -122,8 +123,8 @@ private:
 /// diary list (whether list cards show photos and videos), the startup passcode (set or change
 /// it in the passcode dialog, turn it off after a confirmation), the app identity (name, icon,
 /// Windows build icon), the diary AI (its three switches and the provider form; the summary
-/// names the analysis switch, the provider and the model), the mood library, and the way to the
-/// migration screen. The last five fold away and start folded.
+/// names the analysis switch, the provider and the model), the mood library, and the data: the
+/// way to the migration screen and the snapshots. The last five fold away and start folded.
 class SettingsPage final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SettingsPage)
@@ -162,6 +163,8 @@ public:
     MoodLibrarySettings* moodLibrary() const { return m_moodLibrary; }
     /// "settings-open-migration".
     KitActionButton* migrationButton() const { return m_openMigration; }
+    /// The snapshots, in the data (migration) section.
+    SnapshotSettings* snapshotSettings() const { return m_snapshotSettings; }
     /// Whether the passcode is being turned off.
     bool isDisablingPasscode() const { return m_disablingPasscode; }
     bool isChangingTheme() const { return m_changingTheme; }
@@ -224,6 +227,7 @@ private:
     MoodLibrarySettings* m_moodLibrary = nullptr;
     SettingsSectionCard* m_migrationCard = nullptr;
     KitActionButton* m_openMigration = nullptr;
+    SnapshotSettings* m_snapshotSettings = nullptr;
 
     SettingsSectionCard* m_passcodeCard = nullptr;
     KitActivityIndicator* m_passcodeLoading = nullptr;

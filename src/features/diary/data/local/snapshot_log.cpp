@@ -1,0 +1,3 @@
+#include "features/diary/data/local/snapshot_log.h"
+
+Q_LOGGING_CATEGORY(lcSnapshots, "quenlow.snapshots", QtWarningMsg)
