@@ -9,6 +9,7 @@
 #include "core/storage/data_root.h"
 #include "core/storage/data_root_lock.h"
 #include "core/storage/private_files.h"
+#include "features/diary/presentation/pages/editor_page.h"
 #include "features/diary/services/migration_service.h"
 
 #include <QApplication>
@@ -81,5 +82,7 @@ int main(int argc, char* argv[])
     DiaryApp window(container);
     window.restoreWindowState(windowState);
     window.show();
+    // A draft that a crash left behind is offered before anything else is done.
+    offerUnsavedDraft(container, &window);
     return QApplication::exec();
 }
