@@ -116,7 +116,9 @@ void DiaryApp::closeEvent(QCloseEvent* event)
                     m_askingExit = false;
                     if (takeResult(answer)) {
                         m_exitConfirmed = true;
-                        close();
+                        // From the event loop: an answer given at once arrives inside this close
+                        // event, where a second close() is ignored.
+                        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
                     }
                 });
             }
