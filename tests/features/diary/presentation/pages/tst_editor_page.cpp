@@ -2,6 +2,7 @@
 #include "app/kit/kit_pressable.h"
 #include "app/router.h"
 #include "app/themed_snackbar.h"
+#include "core/json/json.h"
 #include "core/platform/audio_player.h"
 #include "core/platform/position_source.h"
 #include "core/storage/local_storage_service.h"
@@ -12,6 +13,7 @@
 #include "features/diary/presentation/views/audio_attachment_tile.h"
 #include "features/diary/presentation/views/image_media_grid.h"
 #include "features/diary/presentation/views/mood_selector.h"
+#include "features/diary/services/diary_ai_service.h"
 #include "features/diary/services/diary_ai_settings.h"
 #include "support/fake_audio_player.h"
 #include "support/fake_audio_recorder.h"
@@ -19,8 +21,11 @@
 #include "support/fake_position_source.h"
 #include "support/test_support.h"
 
+#include <QAbstractHttpServer>
 #include <QDir>
 #include <QFileInfo>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -104,6 +109,38 @@ struct EditorFixture {
     QWidget window;
     EditorPage* page = nullptr;
     bool ready = false;
+};
+
+/// A chat-completions endpoint on loopback that gives every request the same answer.
+class FixedAnswerServer final : public QAbstractHttpServer {
+public:
+    FixedAnswerServer(int status, QByteArray body)
+        : m_status(status)
+        , m_body(std::move(body))
+    {
+        m_port = listen(QHostAddress::LocalHost, 0);
+    }
+
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/v1").arg(m_port); }
+    int requests = 0;
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
+    {
+        ++requests;
+        QHttpServerResponder responder = makeResponder(request, socket);
+        responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(m_status));
+        responder.writeHeader("Content-Type", "application/json");
+        responder.writeHeader("Content-Length", QByteArray::number(m_body.size()));
+        responder.writeBody(m_body);
+        return true;
+    }
+    void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
+
+private:
+    int m_status;
+    QByteArray m_body;
+    quint16 m_port = 0;
 };
 
 void command(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
@@ -568,6 +605,74 @@ private Q_SLOTS:
         QVERIFY(currentAppSnackBar()->tone() == AppSnackBarTone::error);
         QVERIFY(!page->state().isAnalyzingAi);
         QVERIFY(!page->state().aiAnalysis);
+    }
+
+    void aiAnalysisAnswers_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("baseUrl"); // empty: the fake server
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        // A chat-completions answer whose message is the analysis as JSON text.
+        Json analysis = Json::object();
+        analysis["overview_text"] = "Quiet walk";
+        analysis["tags"] = Json::array({"walk", "#Walk"});
+        Json message = Json::object();
+        message["role"] = "assistant";
+        message["content"] = json::dumpCompact(analysis).toStdString();
+        Json choice = Json::object();
+        choice["index"] = 0;
+        choice["message"] = std::move(message);
+        Json answer = Json::object();
+        answer["choices"] = Json::array({std::move(choice)});
+        const QByteArray good = json::dumpCompact(answer);
+        QTest::newRow("analysis") << 200 << good << QString() << u"Walk"_s << u"AI suggestions are ready."_s;
+        QTest::newRow("refused") << 500 << QByteArray("{}") << QString() << u"Walk"_s
+                                 << u"Diary AI request failed (500)."_s;
+        QTest::newRow("unreadable") << 200 << QByteArray("{\"choices\": []}") << QString() << u"Walk"_s
+                                    << u"The AI response could not be understood. Please try again."_s;
+        QTest::newRow("nothing to analyse") << 200 << good << QString() << QString()
+                                            << u"Please enter at least a title, content, location, or tags first."_s;
+        QTest::newRow("unusable address") << 200 << good << u"ftp://example.invalid"_s << u"Walk"_s
+                                          << u"Please configure a valid base URL and model ID first."_s;
+    }
+    void aiAnalysisAnswers()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, baseUrl);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        FixedAnswerServer server(status, body);
+        EditorFixture fixture;
+        fixture.env.container().overrideWith(diaryAiServiceProvider, [](ProviderContainer& container) {
+            return std::make_shared<DiaryAiService>(container, DiaryAiFallbackKeys{u"test-key"_s, QString()});
+        });
+        DiaryAiProviderConfig config = DiaryAiProviderConfig::forPreset(DiaryAiProviderPreset::custom);
+        config = config.copyWith({}, baseUrl.isEmpty() ? server.url() : baseUrl, u"model-1"_s);
+        await(fixture.env.container().read(diaryAiConfigControllerProvider)->save(config));
+        EditorPage* page = fixture.open();
+        page->titleField()->setText(title);
+        const std::optional<DiaryEntryAiAnalysis> before = page->state().aiAnalysis;
+        fixture.press(QStringLiteral("editor-ai-analyze"));
+        QVERIFY(page->state().isAnalyzingAi || !fixture.toast().isEmpty());
+        QTRY_COMPARE(fixture.toast(), message);
+        QVERIFY(!page->state().isAnalyzingAi);
+        if (message != u"AI suggestions are ready."_s) {
+            QCOMPARE(page->state().aiAnalysis, before);
+            QCOMPARE(currentAppSnackBar()->tone(), AppSnackBarTone::error);
+            return;
+        }
+        QCOMPARE(page->state().aiAnalysis->overviewText, u"Quiet walk"_s);
+        QCOMPARE(page->state().aiAnalysis->analyzedAt, fixture.env.clock().now());
+        QVERIFY(page->state().isAiSectionExpanded);
+        QVERIFY(page->hasUnsavedChanges());
+        // "walk" and "#Walk" make one chip.
+        QCOMPARE(page->findChild<QWidget*>(QStringLiteral("editor-ai-tags"))->findChildren<KitPill*>().size(), 1);
+        // The draft changed: leaving asks first.
+        fixture.dialogs->answerConfirmation(false);
+        QVERIFY(!await(page->confirmLeaveEditor()));
     }
 
     void layoutSwitchesAtTheContentWidth()
