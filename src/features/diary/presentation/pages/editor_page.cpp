@@ -42,6 +42,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -321,6 +322,11 @@ void EditorPage::build()
     m_saveButton->setStadium(true);
     m_saveButton->setIconName(QStringLiteral("check"));
     m_shell->setFloatingActionButton(m_saveButton);
+    // A soft shadow in the primary colour lifts the save button off the page.
+    auto* shadow = new QGraphicsDropShadowEffect(m_saveButton);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 8);
+    m_saveButton->setGraphicsEffect(shadow);
 
     buildHeaderCard();
     buildMediaCard();
@@ -1087,6 +1093,8 @@ void EditorPage::refreshAi()
     m_aiToggle->setAccessibleName(editor.diaryAiToolsTitle());
     if (shown && shown->analyzedAt) {
         m_aiAnalyzedAt->setText(editor.aiAnalyzedAtLabel(*shown->analyzedAt));
+        // Four lines at most while the card is open, two while it is folded.
+        m_aiAnalyzedAt->setMaximumHeight(m_aiAnalyzedAt->fontMetrics().lineSpacing() * (expanded ? 4 : 2));
         m_aiAnalyzedAt->show();
     } else {
         m_aiAnalyzedAt->hide();
@@ -1177,6 +1185,9 @@ void EditorPage::updateTexts()
     const DiaryTheme& theme = appliedDiaryTheme();
     locate->setIcon(QIcon(materialIcon(QStringLiteral("my_location"), theme.scheme.primary, 18, locate)));
     locate->setAccessibleName(editor.locationLabel());
+    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(m_saveButton->graphicsEffect())) {
+        shadow->setColor(colorAt(theme.scheme.primary, 0.3));
+    }
     m_moodLabel->setText(editor.mood());
     m_tagsTitle->setText(editor.tagsLabel());
     static_cast<ContextTooltip*>(m_tagHelp)->setHelpText(editor.tagSidebarHint());
