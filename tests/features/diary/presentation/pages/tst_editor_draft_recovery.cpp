@@ -133,6 +133,36 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(file), EditorPage::recoveryDelayMs + 3000);
     }
 
+    void aRestoredEditOfAStoredEntryUpdatesThatEntry()
+    {
+        TestEnvironment env;
+        DrainStorageOnExit drain(env.container());
+        auto dialogs = std::make_shared<FakeModalDialogs>();
+        useFakes(env.container(), dialogs);
+        auto diary = env.container().read(diaryControllerProvider);
+        DiaryEntryInput input;
+        input.title = u"Before"_s;
+        input.mood = DiaryMood::fallback();
+        const DiaryEntry stored = await(diary->addEntry(input));
+        RecoveredEditorDraft draft;
+        draft.storedEntry = stored;
+        draft.title = u"After"_s;
+        draft.moodId = stored.mood.id;
+        draft.createdAt = stored.createdAt;
+        QWidget window;
+        auto* page = new EditorPage(env.container(), draft, QString(), &window);
+        window.show();
+        QVERIFY(page->state().isEditMode());
+        QVERIFY(page->hasUnsavedChanges());
+        QCOMPARE(page->titleField()->text(), u"After"_s);
+        page->save();
+        QTRY_VERIFY(!page->hasUnsavedChanges());
+        QTRY_VERIFY(diary->state().hasData() && !diary->state().isRefreshing());
+        QCOMPARE(diary->state().value()->size(), 1);
+        QCOMPARE(diary->state().value()->constFirst().id, stored.id);
+        QCOMPARE(diary->state().value()->constFirst().title, u"After"_s);
+    }
+
     /// The child of aKilledEditorOffersItsDraftAtTheNextStart (skipped when run on its own).
     void childEditsUntilKilled()
     {
