@@ -10,6 +10,7 @@
 #include "core/storage/data_root.h"
 #include "core/storage/data_root_lock.h"
 #include "core/storage/private_files.h"
+#include "features/diary/presentation/pages/editor_page.h"
 #include "features/diary/services/migration_service.h"
 
 #include <QApplication>
@@ -93,6 +94,8 @@ int main(int argc, char* argv[])
         window = std::make_unique<DiaryApp>(container);
         window->restoreWindowState(windowState);
         window->show();
+        // A draft that a crash left behind is offered before anything else is done.
+        offerUnsavedDraft(container, window.get());
     };
     std::unique_ptr<DamagedDiaryWindow> offer;
     if (damaged) {

@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/app_exit_guard.h"
 #include "app/localization/app_locale.h"
 #include "app/router.h"
 #include "app/router_outlet.h"
@@ -7,6 +8,7 @@
 #include "app/theme/application_theme.h"
 #include "app/theme/language_fonts.h"
 #include "app/window_identity.h"
+#include "core/state/future_utils.h"
 #include "core/state/provider_container.h"
 #include "core/storage/storage_worker.h"
 #include "core/storage/window_state_storage.h"
@@ -108,6 +110,27 @@ void DiaryApp::restoreWindowState(QFuture<std::optional<WindowState>> read)
 
 void DiaryApp::closeEvent(QCloseEvent* event)
 {
+    // A screen with work to lose (the editor's unsaved draft) may ask first; the window closes
+    // again by itself once every screen agreed.
+    if (!m_exitConfirmed) {
+        const std::shared_ptr<AppExitGuard> guard = m_container.read(appExitGuardProvider);
+        if (!guard->isEmpty()) {
+            event->ignore();
+            if (!m_askingExit) {
+                m_askingExit = true;
+                continueOn(this, guard->requestExit(), [this](QFuture<bool> answer) {
+                    m_askingExit = false;
+                    if (takeResult(answer)) {
+                        m_exitConfirmed = true;
+                        // From the event loop: an answer given at once arrives inside this close
+                        // event, where a second close() is ignored.
+                        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+                    }
+                });
+            }
+            return;
+        }
+    }
     QWidget::closeEvent(event);
     if (!event->isAccepted()) {
         return;

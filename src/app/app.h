@@ -42,6 +42,7 @@ public:
 
 protected:
     /// A window that closes remembers its place for the next start (not each move: one write).
+    /// Screens that guard the exit (AppExitGuard) are asked first; a refusal keeps it open.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -50,4 +51,7 @@ private:
     ProviderContainer& m_container;
     RouterOutlet* m_outlet = nullptr;
     std::shared_ptr<AppLocale> m_locale;
+    /// The screens agreed to the close under way; the next close event goes through.
+    bool m_exitConfirmed = false;
+    bool m_askingExit = false;
 };

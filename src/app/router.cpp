@@ -165,9 +165,22 @@ void AppRouter::pop(std::any result)
     if (!canPop()) {
         return;
     }
+    // Copied: the guard may clear itself while it runs.
+    if (const PopGuard guard = m_popGuards.value(m_stack.constLast().key); guard && !guard(result)) {
+        return;
+    }
     QList<RoutePage> stack = m_stack;
     stack.removeLast();
     setStack(std::move(stack), result);
+}
+
+void AppRouter::setPopGuard(const QString& pageKey, PopGuard guard)
+{
+    if (guard) {
+        m_popGuards.insert(pageKey, std::move(guard));
+    } else {
+        m_popGuards.remove(pageKey);
+    }
 }
 
 void AppRouter::setStack(QList<RoutePage> stack, const std::any& popResult)
@@ -178,6 +191,9 @@ void AppRouter::setStack(QList<RoutePage> stack, const std::any& popResult)
     QSet<QString> live;
     for (const RoutePage& page : std::as_const(m_stack)) {
         live.insert(page.key);
+    }
+    for (auto it = m_popGuards.begin(); it != m_popGuards.end();) {
+        it = live.contains(it.key()) ? std::next(it) : m_popGuards.erase(it);
     }
     // The waits of the pages that left end; only the page that a pop() took off the top receives
     // the pop's value.

@@ -94,8 +94,14 @@ public:
     /// one or replaced by a go().
     QFuture<std::any> push(const QString& location, std::any extra = {});
     bool canPop() const { return m_stack.size() > 1; }
-    /// Removes the top page (never the last one), handing result to whoever pushed it.
+    /// Removes the top page (never the last one), handing result to whoever pushed it. A page
+    /// with a pop guard that answers false stays; the guard may pop it itself later.
     void pop(std::any result = {});
+
+    /// Asked with the pop's result before the page with this key is popped; true lets the pop
+    /// go on. Kept until the page leaves the stack or the guard is cleared (an empty function).
+    using PopGuard = std::function<bool(const std::any& result)>;
+    void setPopGuard(const QString& pageKey, PopGuard guard);
 
 Q_SIGNALS:
     void stackChanged();
@@ -112,6 +118,7 @@ private:
     quint64 m_nextKey = 0;
     /// Pages pushed with push() whose caller may wait for them to leave, by page key.
     QHash<QString, std::shared_ptr<QPromise<std::any>>> m_pushed;
+    QHash<QString, PopGuard> m_popGuards;
 };
 
 /// Splits a location into its path and query parameters.

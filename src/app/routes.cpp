@@ -3,6 +3,7 @@
 #include "app/localization/app_strings.h"
 #include "features/diary/domain/diary_entry.h"
 #include "features/diary/presentation/pages/camera_capture_page.h"
+#include "features/diary/presentation/pages/editor_page.h"
 #include "features/diary/presentation/pages/home_page.h"
 #include "features/diary/presentation/pages/image_preview_page.h"
 #include "features/diary/presentation/pages/migration_page.h"
@@ -12,6 +13,7 @@
 #include "features/diary/presentation/pages/trash_page.h"
 #include "features/diary/presentation/pages/trash_preview_page.h"
 #include "features/diary/presentation/pages/video_preview_page.h"
+#include "features/diary/services/draft_recovery.h"
 
 namespace {
 
@@ -35,13 +37,14 @@ QList<RouteDefinition> appRoutes()
                         }},
         RouteDefinition{QStringLiteral("/editor"), PageTransition::section,
                         [](const RoutePage& page, ProviderContainer& container) -> QWidget* {
-                            // The entry to edit comes as the extra object; none means a new entry.
-                            const bool editing = std::any_cast<DiaryEntry>(&page.extra) != nullptr;
-                            ShellFrame frame{[editing](const AppStrings& strings) {
-                                                 return editing ? strings.editEntry() : strings.newEntry();
-                                             },
-                                             false, QMargins(12, 8, 12, 8), QMargins(14, 14, 14, 14)};
-                            return new PlaceholderScreen(container, QStringLiteral("editor-page"), frame);
+                            // The entry to edit comes as the extra object, or a draft recovered
+                            // after a crash; none means a new entry.
+                            if (const auto* draft = std::any_cast<RecoveredEditorDraft>(&page.extra)) {
+                                return new EditorPage(container, *draft, page.key);
+                            }
+                            const auto* entry = std::any_cast<DiaryEntry>(&page.extra);
+                            return new EditorPage(container, entry ? std::optional<DiaryEntry>(*entry) : std::nullopt,
+                                                  page.key);
                         }},
         RouteDefinition{QStringLiteral("/migration"), PageTransition::detail,
                         [](const RoutePage&, ProviderContainer& container) {

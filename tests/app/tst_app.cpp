@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/app_exit_guard.h"
 #include "app/localization/app_language_storage.h"
 #include "app/router.h"
 #include "app/router_outlet.h"
@@ -64,6 +65,27 @@ private Q_SLOTS:
         QCOMPARE(app.outlet()->currentPage(), trash.data());
         router->go(QStringLiteral("/"));
         QTRY_VERIFY(!trash);
+    }
+
+    void closingAsksTheScreensThatGuardTheExit()
+    {
+        TestEnvironment env;
+        DiaryApp app(env.container());
+        app.show();
+        QObject screen;
+        int asked = 0;
+        bool agree = false;
+        env.container().read(appExitGuardProvider)->add(&screen, [&] {
+            ++asked;
+            return readyFuture(agree);
+        });
+        QVERIFY(!app.close());
+        QTRY_COMPARE(asked, 1);
+        QVERIFY(app.isVisible());
+        agree = true;
+        app.close();
+        QTRY_VERIFY(!app.isVisible());
+        QCOMPARE(asked, 2);
     }
 };
 

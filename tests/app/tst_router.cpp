@@ -231,6 +231,40 @@ private Q_SLOTS:
         QVERIFY(!replaced.result().has_value());
     }
 
+    void aPopGuardHoldsThePopUntilItAgrees()
+    {
+        AppRouter router(testRoutes());
+        QFuture<std::any> popped = router.push(QStringLiteral("/detail"));
+        const QString key = router.stack().constLast().key;
+        bool agree = false;
+        QList<int> asked;
+        router.setPopGuard(key, [&](const std::any& result) {
+            asked.append(std::any_cast<int>(result));
+            return agree;
+        });
+        router.pop(5);
+        QCOMPARE(router.stack().size(), 2);
+        QVERIFY(!popped.isFinished());
+        agree = true;
+        router.pop(6);
+        QCOMPARE(asked, (QList<int>{5, 6}));
+        QCOMPARE(router.stack().size(), 1);
+        QCOMPARE(std::any_cast<int>(popped.result()), 6);
+
+        // A guard leaves with its page, and a cleared guard asks nothing.
+        router.push(QStringLiteral("/detail"));
+        router.setPopGuard(router.stack().constLast().key, [](const std::any&) { return false; });
+        router.go(QStringLiteral("/list"));
+        router.push(QStringLiteral("/detail"));
+        router.pop();
+        QCOMPARE(router.stack().size(), 1);
+        router.push(QStringLiteral("/detail"));
+        router.setPopGuard(router.stack().constLast().key, [](const std::any&) { return false; });
+        router.setPopGuard(router.stack().constLast().key, {});
+        router.pop();
+        QCOMPARE(router.stack().size(), 1);
+    }
+
     void pageChangeTellsDirectionAndTransition_data()
     {
         QTest::addColumn<QString>("start");

@@ -11,6 +11,29 @@ bool isBlank(const std::optional<QString>& text)
 
 } // namespace
 
+// Unsaved draft found at start-up
+
+QString EditorStrings::restoreDraftTitle() const
+{
+    return pick(u"Restore unsaved entry?", u"恢复未保存的日记？");
+}
+
+QString EditorStrings::restoreDraftMessage() const
+{
+    return pick(u"The app closed before this entry was saved. Restore it to keep writing, or discard it.",
+                u"上次关闭前这篇日记还没有保存。可以恢复后继续编辑，也可以放弃它。");
+}
+
+QString EditorStrings::restoreDraft() const
+{
+    return pick(u"Restore", u"恢复");
+}
+
+QString EditorStrings::discardDraft() const
+{
+    return pick(u"Discard", u"放弃");
+}
+
 // Editor page
 
 QString EditorStrings::aiAnalysisReady() const

@@ -68,6 +68,12 @@ public:
     QString videoImported() const;
     QString whatHappenedToday() const;
 
+    // Unsaved draft found at start-up
+    QString restoreDraftTitle() const;
+    QString restoreDraftMessage() const;
+    QString restoreDraft() const;
+    QString discardDraft() const;
+
     // Composed texts
     QString entryExported(const QString& path) const;
     QString deleteEntryConfirmMessage(const QString& title) const;

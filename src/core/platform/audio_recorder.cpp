@@ -1,0 +1,250 @@
+#include "core/platform/audio_recorder.h"
+
+#include "core/errors/app_exception.h"
+#include "core/state/future_utils.h"
+
+#include <QAudioDevice>
+#include <QAudioInput>
+#include <QAudioSource>
+#include <QFileInfo>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
+#include <QMediaFormat>
+#include <QMediaRecorder>
+#include <QPromise>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+const Provider<AudioRecorderFactory> audioRecorderFactoryProvider("audioRecorderFactoryProvider",
+                                                                  [](ProviderContainer&) {
+                                                                      return std::make_shared<QtAudioRecorderFactory>();
+                                                                  });
+
+namespace {
+
+/// The microphone to record from. PulseAudio lists the monitors of its outputs as inputs too,
+/// and Qt's default input does not follow PulseAudio's own default: a real source comes first,
+/// the system's default when it is one, else the first that is no monitor.
+QAudioDevice chooseInput()
+{
+    const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+    const QAudioDevice fallback = QMediaDevices::defaultAudioInput();
+    const auto isMonitor = [](const QAudioDevice& device) {
+        return device.id().endsWith(".monitor");
+    };
+    if (!fallback.isNull() && !isMonitor(fallback)) {
+        return fallback;
+    }
+    for (const QAudioDevice& device : inputs) {
+        if (!isMonitor(device)) {
+            return device;
+        }
+    }
+    return inputs.isEmpty() ? fallback : inputs.constFirst();
+}
+
+/// The peak of a block of samples, from 0 to 1.
+qreal peakLevel(const QAudioFormat& format, const QByteArray& bytes)
+{
+    const int sampleBytes = format.bytesPerSample();
+    if (sampleBytes <= 0) {
+        return 0;
+    }
+    qreal peak = 0;
+    for (qsizetype offset = 0; offset + sampleBytes <= bytes.size(); offset += sampleBytes) {
+        peak = std::max<qreal>(peak, std::abs(format.normalizedSampleValue(bytes.constData() + offset)));
+    }
+    return std::min<qreal>(peak, 1);
+}
+
+class QtAudioRecorder final : public AudioRecorder {
+public:
+    QtAudioRecorder()
+    {
+        m_timeout.setSingleShot(true);
+        m_timeout.setInterval(QtAudioRecorderFactory::stateTimeoutMs);
+        connect(&m_timeout, &QTimer::timeout, this, [this] {
+            failPending(QStringLiteral("The recorder did not answer"));
+            if (m_recorder) {
+                m_recorder->stop();
+            }
+        });
+    }
+
+    ~QtAudioRecorder() override
+    {
+        // A recording still running when its page closes is dropped: stopping here would leave a
+        // file that nothing refers to, so the recorder is simply released.
+        failPending(QStringLiteral("The recorder was released"));
+        stopMeter();
+    }
+
+    QFuture<bool> hasPermission() override { return readyFuture(!QMediaDevices::audioInputs().isEmpty()); }
+
+    QFuture<void> start(const QString& path, const AudioRecordingSettings& settings) override
+    {
+        if (m_starting || m_stopping || isRecording()) {
+            return failedFuture<void>(AppException(QStringLiteral("A recording is already running")));
+        }
+        const QAudioDevice device = chooseInput();
+        if (device.isNull()) {
+            return failedFuture<void>(AppException(QStringLiteral("No microphone is available")));
+        }
+        ensureRecorder();
+        m_input->setDevice(device);
+        QMediaFormat format(QMediaFormat::Mpeg4Audio);
+        format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
+        m_recorder->setMediaFormat(format);
+        m_recorder->setEncodingMode(QMediaRecorder::ConstantBitRateEncoding);
+        m_recorder->setAudioBitRate(settings.bitRate);
+        m_recorder->setAudioSampleRate(settings.sampleRate);
+        m_recorder->setAudioChannelCount(settings.channelCount);
+        m_recorder->setOutputLocation(QUrl::fromLocalFile(path));
+        m_path = path;
+        m_starting = std::make_shared<QPromise<void>>();
+        m_starting->start();
+        QFuture<void> future = m_starting->future();
+        m_timeout.start();
+        m_recorder->record();
+        startMeter(device);
+        return future;
+    }
+
+    QFuture<std::optional<QString>> stop() override
+    {
+        stopMeter();
+        if (!m_recorder || m_recorder->recorderState() == QMediaRecorder::StoppedState) {
+            failPending(QStringLiteral("The recording was stopped"));
+            return readyFuture(std::optional<QString>());
+        }
+        if (m_stopping) {
+            return m_stopping->future();
+        }
+        failPending(QStringLiteral("The recording was stopped"));
+        m_stopping = std::make_shared<QPromise<std::optional<QString>>>();
+        m_stopping->start();
+        QFuture<std::optional<QString>> future = m_stopping->future();
+        m_timeout.start();
+        m_recorder->stop();
+        return future;
+    }
+
+    bool isRecording() const override
+    {
+        return m_recorder && m_recorder->recorderState() == QMediaRecorder::RecordingState;
+    }
+
+private:
+    void ensureRecorder()
+    {
+        if (m_recorder) {
+            return;
+        }
+        m_session = new QMediaCaptureSession(this);
+        m_input = new QAudioInput(this);
+        m_recorder = new QMediaRecorder(this);
+        m_session->setAudioInput(m_input);
+        m_session->setRecorder(m_recorder);
+        connect(m_recorder, &QMediaRecorder::recorderStateChanged, this, [this](QMediaRecorder::RecorderState state) {
+            if (state == QMediaRecorder::RecordingState && m_starting) {
+                m_timeout.stop();
+                auto promise = std::exchange(m_starting, nullptr);
+                promise->finish();
+            } else if (state == QMediaRecorder::StoppedState) {
+                finishStop();
+            }
+        });
+        connect(m_recorder, &QMediaRecorder::errorOccurred, this,
+                [this](QMediaRecorder::Error, const QString& message) {
+                    failPending(message.isEmpty() ? QStringLiteral("Recording failed") : message);
+                    finishStop();
+                });
+    }
+
+    /// The file the recorder wrote: where it says it wrote, else the path it was given.
+    std::optional<QString> writtenFile() const
+    {
+        QString path = m_recorder->actualLocation().toLocalFile();
+        if (path.isEmpty()) {
+            path = m_path;
+        }
+        const QFileInfo info(path);
+        return info.isFile() && info.size() > 0 ? std::optional<QString>(info.absoluteFilePath()) : std::nullopt;
+    }
+
+    void finishStop()
+    {
+        stopMeter();
+        if (!m_stopping) {
+            return;
+        }
+        m_timeout.stop();
+        auto promise = std::exchange(m_stopping, nullptr);
+        promise->addResult(writtenFile());
+        promise->finish();
+    }
+
+    void failPending(const QString& message)
+    {
+        if (m_starting) {
+            m_timeout.stop();
+            auto promise = std::exchange(m_starting, nullptr);
+            promise->setException(AppException(message));
+            promise->finish();
+        }
+    }
+
+    void startMeter(const QAudioDevice& device)
+    {
+        stopMeter();
+        QAudioFormat format = device.preferredFormat();
+        format.setSampleFormat(QAudioFormat::Int16);
+        if (!device.isFormatSupported(format)) {
+            format = device.preferredFormat();
+        }
+        m_meterFormat = format;
+        m_meter = new QAudioSource(device, format, this);
+        // About twenty readings a second are enough for a meter that moves smoothly.
+        m_meter->setBufferSize(format.bytesForDuration(50000));
+        QIODevice* stream = m_meter->start();
+        if (!stream) {
+            stopMeter();
+            return;
+        }
+        connect(stream, &QIODevice::readyRead, this, [this, stream] {
+            const QByteArray bytes = stream->readAll();
+            if (!bytes.isEmpty()) {
+                Q_EMIT levelChanged(peakLevel(m_meterFormat, bytes));
+            }
+        });
+    }
+
+    void stopMeter()
+    {
+        if (m_meter) {
+            m_meter->stop();
+            delete std::exchange(m_meter, nullptr);
+            Q_EMIT levelChanged(0);
+        }
+    }
+
+    QMediaCaptureSession* m_session = nullptr;
+    QAudioInput* m_input = nullptr;
+    QMediaRecorder* m_recorder = nullptr;
+    QAudioSource* m_meter = nullptr;
+    QAudioFormat m_meterFormat;
+    QString m_path;
+    QTimer m_timeout;
+    std::shared_ptr<QPromise<void>> m_starting;
+    std::shared_ptr<QPromise<std::optional<QString>>> m_stopping;
+};
+
+} // namespace
+
+std::unique_ptr<AudioRecorder> QtAudioRecorderFactory::createRecorder()
+{
+    return std::make_unique<QtAudioRecorder>();
+}

@@ -1,0 +1,260 @@
+#include "app/router.h"
+#include "core/platform/documents_folder.h"
+#include "core/storage/storage_worker.h"
+#include "features/diary/application/diary_controller.h"
+#include "features/diary/presentation/pages/editor_page.h"
+#include "features/diary/services/draft_recovery.h"
+#include "support/fake_audio_player.h"
+#include "support/fake_audio_recorder.h"
+#include "support/fake_modal_dialogs.h"
+#include "support/log_message_hook.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char* const childDocumentsVariable = "QUENLOW_EDITOR_CHILD_DOCUMENTS";
+
+void useFakes(ProviderContainer& container, const std::shared_ptr<FakeModalDialogs>& dialogs)
+{
+    container.overrideWithValue<ModalDialogs>(modalDialogsProvider, dialogs);
+    container.overrideWithValue<AudioRecorderFactory>(audioRecorderFactoryProvider,
+                                                      std::make_shared<FakeAudioRecorderFactory>());
+    container.overrideWithValue<AudioPlayerFactory>(audioPlayerFactoryProvider,
+                                                    std::make_shared<FakeAudioPlayerFactory>());
+}
+
+RecoveredEditorDraft sampleDraft()
+{
+    DiaryEntry stored;
+    stored.id = u"e1"_s;
+    stored.title = u"Stored"_s;
+    stored.content = u"Body"_s;
+    stored.mood = DiaryMood{u"custom_3"_s, u"🌧"_s, u"Rainy"_s, false, 7};
+    stored.createdAt = QDateTime(QDate(2026, 4, 1), QTime(7, 30));
+    stored.location = u"Park"_s;
+    stored.tags = {u"#a"_s};
+    stored.media = {
+        DiaryMedia{u"m1"_s, MediaType::video, u"/d/v.mp4"_s, u"00:04"_s, QDateTime(QDate(2026, 4, 1), QTime(7, 31))}};
+    RecoveredEditorDraft draft;
+    draft.storedEntry = stored;
+    draft.title = u"  Edited 标题 "_s;
+    draft.content = u"line\nline"_s;
+    draft.location = QString();
+    draft.moodId = u"happy"_s;
+    draft.tags = {u"#a"_s, u"#b"_s};
+    draft.media = {DiaryMedia{u"m2"_s, MediaType::audio, u"/d/a.m4a"_s, u"00:59"_s, std::nullopt}};
+    draft.aiAnalysis = DiaryEntryAiAnalysis{
+        u"Sum"_s, {u"#x"_s}, u"Support"_s, std::nullopt, QDateTime(QDate(2026, 4, 1), QTime(8, 0))};
+    draft.createdAt = stored.createdAt;
+    return draft;
+}
+
+} // namespace
+
+class TestEditorDraftRecovery final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QLocale::setDefault(QLocale(QLocale::English)); }
+
+    void theFileKeepsEveryPartOfTheDraft()
+    {
+        TestEnvironment env;
+        DraftRecoveryStorage storage(env.documents());
+        QVERIFY(!storage.read());
+        const RecoveredEditorDraft draft = sampleDraft();
+        storage.write(draft);
+        QCOMPARE(QFileInfo(storage.filePath()).dir().dirName(), u"settings"_s);
+        QCOMPARE(storage.read(), draft);
+
+        RecoveredEditorDraft fresh = draft;
+        fresh.storedEntry.reset();
+        fresh.aiAnalysis.reset();
+        storage.write(fresh);
+        QCOMPARE(storage.read(), fresh);
+
+        storage.remove();
+        QVERIFY(!QFileInfo::exists(storage.filePath()));
+        QVERIFY(!storage.read());
+    }
+
+    void aFileThatIsNoDraftIsNotOffered_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("not JSON") << QByteArray("{ half");
+        QTest::newRow("another version") << QByteArray(R"({"version": 9, "created_at": 1})");
+        QTest::newRow("no creation time") << QByteArray(R"({"version": 1, "title": "x"})");
+        QTest::newRow("a broken stored entry") << QByteArray(R"({"version": 1, "created_at": 1, "stored_entry": 5})");
+    }
+    void aFileThatIsNoDraftIsNotOffered()
+    {
+        QFETCH(QByteArray, bytes);
+        TestEnvironment env;
+        DraftRecoveryStorage storage(env.documents());
+        writeFile(storage.filePath(), bytes);
+        QVERIFY(!storage.read());
+    }
+
+    void theDraftIsWrittenAfterAPauseAndRemovedBySaving()
+    {
+        TestEnvironment env;
+        DrainStorageOnExit drain(env.container());
+        auto dialogs = std::make_shared<FakeModalDialogs>();
+        useFakes(env.container(), dialogs);
+        const QString file = DraftRecoveryStorage(env.documents()).filePath();
+        QWidget window;
+        auto* page = new EditorPage(env.container(), std::nullopt, QString(), &window);
+        window.show();
+        page->titleField()->setText(u"Draft"_s);
+        QVERIFY(!QFileInfo::exists(file));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), EditorPage::recoveryDelayMs + 3000);
+        page->save();
+        QTRY_VERIFY(page->state().isEditMode());
+        env.container().read(storageWorkerProvider)->drain();
+        QVERIFY(!QFileInfo::exists(file));
+        // Typing back to the saved text leaves nothing to recover either.
+        page->titleField()->setText(u"Draft2"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), EditorPage::recoveryDelayMs + 3000);
+        page->titleField()->setText(u"Draft"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(file), EditorPage::recoveryDelayMs + 3000);
+    }
+
+    void aRestoredEditOfAStoredEntryUpdatesThatEntry()
+    {
+        TestEnvironment env;
+        DrainStorageOnExit drain(env.container());
+        auto dialogs = std::make_shared<FakeModalDialogs>();
+        useFakes(env.container(), dialogs);
+        auto diary = env.container().read(diaryControllerProvider);
+        DiaryEntryInput input;
+        input.title = u"Before"_s;
+        input.mood = DiaryMood::fallback();
+        const DiaryEntry stored = await(diary->addEntry(input));
+        RecoveredEditorDraft draft;
+        draft.storedEntry = stored;
+        draft.title = u"After"_s;
+        draft.moodId = stored.mood.id;
+        draft.createdAt = stored.createdAt;
+        QWidget window;
+        auto* page = new EditorPage(env.container(), draft, QString(), &window);
+        window.show();
+        QVERIFY(page->state().isEditMode());
+        QVERIFY(page->hasUnsavedChanges());
+        QCOMPARE(page->titleField()->text(), u"After"_s);
+        page->save();
+        QTRY_VERIFY(!page->hasUnsavedChanges());
+        QTRY_VERIFY(diary->state().hasData() && !diary->state().isRefreshing());
+        QCOMPARE(diary->state().value()->size(), 1);
+        QCOMPARE(diary->state().value()->constFirst().id, stored.id);
+        QCOMPARE(diary->state().value()->constFirst().title, u"After"_s);
+    }
+
+    /// The child of aKilledEditorOffersItsDraftAtTheNextStart (skipped when run on its own).
+    void childEditsUntilKilled()
+    {
+        const QString documents = qEnvironmentVariable(childDocumentsVariable);
+        if (documents.isEmpty()) {
+            QSKIP("Runs only as the child process of aKilledEditorOffersItsDraftAtTheNextStart");
+        }
+        ProviderContainer container;
+        container.overrideWithValue<DocumentsFolder>(documentsFolderProvider,
+                                                     std::make_shared<FixedDocumentsFolder>(documents));
+        auto dialogs = std::make_shared<FakeModalDialogs>();
+        useFakes(container, dialogs);
+        dialogs->answerFiles({qEnvironmentVariable("QUENLOW_EDITOR_CHILD_PHOTO")});
+        const LogMessageHook kill("Unsaved editor draft written", u"quenlow.storage.debug=true"_s,
+                                  [] { ::kill(::getpid(), SIGKILL); });
+        QWidget window;
+        auto* page = new EditorPage(container, std::nullopt, QString(), &window);
+        window.show();
+        page->titleField()->setText(u"Lost evening"_s);
+        page->contentField()->setPlainText(u"It rained."_s);
+        page->tagInput()->setText(u"rain"_s);
+        page->createTagFromInput();
+        page->pickImages();
+        QTest::qWait(20000);
+        QFAIL("The draft was never written");
+    }
+
+    void aKilledEditorOffersItsDraftAtTheNextStart_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("restore") << true;
+        QTest::newRow("discard") << false;
+    }
+    void aKilledEditorOffersItsDraftAtTheNextStart()
+    {
+        QFETCH(bool, restore);
+        TestEnvironment env;
+        const QString file = DraftRecoveryStorage(env.documents()).filePath();
+        const QString photo = QDir(env.documentsPath()).filePath(u"pick/photo.png"_s);
+        writeFile(photo, "picture");
+
+        // A child process writes an entry, imports a photo and dies the moment the draft reaches
+        // the disk. A process of its own (not a fork of this one, whose threads may hold locks).
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(childDocumentsVariable), env.documentsPath());
+        environment.insert(u"QUENLOW_EDITOR_CHILD_PHOTO"_s, photo);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {u"childEditsUntilKilled"_s});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY(QFileInfo::exists(file));
+
+        env.restartContainer();
+        DrainStorageOnExit drain(env.container());
+        auto dialogs = std::make_shared<FakeModalDialogs>();
+        useFakes(env.container(), dialogs);
+        dialogs->answerConfirmation(restore);
+        QWidget window;
+        window.show();
+        QCOMPARE(await(offerUnsavedDraft(env.container(), &window)), restore);
+        QCOMPARE(dialogs->confirmationRequests().size(), 1);
+        QCOMPARE(dialogs->confirmationRequests().constFirst().title, u"Restore unsaved entry?"_s);
+        auto router = env.container().read(appRouterProvider);
+        if (!restore) {
+            env.container().read(storageWorkerProvider)->drain();
+            QVERIFY(!QFileInfo::exists(file));
+            QCOMPARE(router->location(), u"/"_s);
+            return;
+        }
+        QCOMPARE(router->location(), u"/editor"_s);
+        const auto* draft = std::any_cast<RecoveredEditorDraft>(&router->stack().constLast().extra);
+        QVERIFY(draft);
+        auto* page = new EditorPage(env.container(), *draft, QString(), &window);
+        QCOMPARE(page->titleField()->text(), u"Lost evening"_s);
+        QCOMPARE(page->contentField()->toPlainText(), u"It rained."_s);
+        QCOMPARE(page->state().tags, QStringList{u"#rain"_s});
+        QVERIFY(page->hasUnsavedChanges());
+        QVERIFY(!page->state().isEditMode());
+        // The photo the draft names is where the import put it.
+        QCOMPARE(page->state().media.size(), 1);
+        QVERIFY(QFileInfo::exists(page->state().media.constFirst().path));
+        QVERIFY(page->state().media.constFirst().path.startsWith(env.dataRoot()));
+        page->save();
+        QTRY_VERIFY(page->state().isEditMode());
+        env.container().read(storageWorkerProvider)->drain();
+        QVERIFY(!QFileInfo::exists(file));
+        // Nothing is offered at the start after that.
+        QVERIFY(!await(offerUnsavedDraft(env.container(), &window)));
+        QCOMPARE(dialogs->confirmationRequests().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestEditorDraftRecovery)
+#include "tst_editor_draft_recovery.moc"
