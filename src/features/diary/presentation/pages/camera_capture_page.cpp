@@ -16,6 +16,7 @@
 #include "features/diary/presentation/localization/editor_strings.h"
 #include "features/diary/presentation/localization/media_strings.h"
 #include "features/diary/presentation/models/captured_media_result.h"
+#include "features/diary/presentation/pages/editor_page_state.h"
 #include "features/diary/presentation/views/camera_preview_view.h"
 #include "features/diary/presentation/views/image_crop_view.h"
 #include "features/diary/presentation/views/local_video_player.h"
@@ -290,7 +291,7 @@ QFuture<void> CameraCapturePageState::stopVideoRecording()
                     ? std::clamp<qint64>(m_videoRecordingStartedAt->msecsTo(stoppedAt) / 1000, 0, maxRecordingSeconds)
                     : 0;
             m_capturedVideoPath = path;
-            m_videoDurationLabel = formatDuration(seconds);
+            m_videoDurationLabel = editorRules::durationLabel(seconds);
             m_videoCapturedAt = stoppedAt;
             toast(CameraStrings(locale()).videoRecordingSaved(), true);
         } catch (const AppException& error) {
@@ -301,12 +302,6 @@ QFuture<void> CameraCapturePageState::stopVideoRecording()
         m_videoRecordingStartedAt.reset();
         notify();
     });
-}
-
-QString CameraCapturePageState::formatDuration(qint64 seconds)
-{
-    const qint64 kept = std::max<qint64>(0, seconds);
-    return QStringLiteral("%1:%2").arg(kept / 60, 2, 10, QLatin1Char('0')).arg(kept % 60, 2, 10, QLatin1Char('0'));
 }
 
 void CameraCapturePageState::retakePhoto()

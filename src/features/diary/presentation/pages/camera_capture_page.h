@@ -107,8 +107,6 @@ public:
     /// Leaves the page without a result.
     void closeWithoutResult();
 
-    /// Whole minutes padded to at least two digits, ":", the remaining seconds padded to two.
-    static QString formatDuration(qint64 seconds);
     QString pageTitle() const;
 
 Q_SIGNALS:
