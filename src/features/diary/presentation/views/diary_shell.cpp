@@ -7,6 +7,7 @@
 #include "app/theme/diary_theme.h"
 #include "app/theme/themed_shell_background.h"
 #include "core/state/future_utils.h"
+#include "features/diary/presentation/localization/insight_strings.h"
 #include "features/diary/presentation/views/app_bar_title.h"
 #include "features/diary/presentation/views/shell_glass_panel.h"
 #include "features/diary/presentation/views/shell_navigation_buttons.h"
@@ -94,6 +95,11 @@ DiaryShell::DiaryShell(ProviderContainer& container, QWidget* parent)
     m_titleSpacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_titleLayout->addWidget(m_appBarTitle, 1);
     m_titleLayout->addWidget(m_titleSpacer, 1);
+    auto* insight = new ShellIconButton(QStringLiteral("sentiment_satisfied"), m_titlePanel);
+    insight->setObjectName(QStringLiteral("shell-insight-button"));
+    connect(insight, &QAbstractButton::clicked, this, [this] { navigate(QStringLiteral("/insight"), true); });
+    m_insightButton = insight;
+    m_titleLayout->addWidget(insight);
     auto* gear = new ShellIconButton(QStringLiteral("settings_outlined"), m_titlePanel);
     gear->setObjectName(QStringLiteral("shell-settings-button"));
     connect(gear, &QAbstractButton::clicked, this, [this] { openSettings(true); });
@@ -340,6 +346,7 @@ void DiaryShell::refresh()
 
     const bool gear = !wide && !settingsShowing;
     m_settingsButton->setVisible(gear);
+    m_insightButton->setVisible(!here.startsWith(u"/insight"));
     m_appBarTitle->setVisible(m_showTitle);
     m_titleSpacer->setVisible(!m_showTitle);
     const bool hasActions = gear || !actions().isEmpty();
@@ -401,6 +408,7 @@ void DiaryShell::applyTheme()
     m_theme = &theme;
     m_appBarTitle->setTheme(theme);
     m_settingsButton->setTheme(theme);
+    m_insightButton->setTheme(theme);
     for (ShellNavItem* item : std::as_const(m_barItems)) {
         item->setTheme(theme);
     }
@@ -434,6 +442,9 @@ void DiaryShell::updateTexts()
     }
     m_settingsButton->setToolTip(strings.settingsTitle());
     m_settingsButton->setAccessibleName(strings.settingsTitle());
+    const QString insight = InsightStrings(locale()).title();
+    m_insightButton->setToolTip(insight);
+    m_insightButton->setAccessibleName(insight);
 }
 
 void DiaryShell::resizeEvent(QResizeEvent* event)

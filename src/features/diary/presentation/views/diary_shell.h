@@ -106,6 +106,7 @@ private:
     AppBarTitle* m_appBarTitle = nullptr;
     QWidget* m_titleSpacer = nullptr;
     ShellIconButton* m_settingsButton = nullptr;
+    ShellIconButton* m_insightButton = nullptr;
     ShellGlassPanel* m_bottomBar = nullptr;
     QList<ShellNavItem*> m_barItems;
     ShellGlassPanel* m_rail = nullptr;
