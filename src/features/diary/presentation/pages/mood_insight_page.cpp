@@ -186,6 +186,7 @@ void MoodInsightPage::setYear(int year)
     const QList<DiaryEntry> entries = m_entries->state().value().value_or(QList<DiaryEntry>{});
     const auto [first, last] = insightYearBounds(entries, today());
     const int clamped = std::clamp(year, first, last);
+    m_yearPicked = true;
     if (clamped != m_year) {
         m_year = clamped;
         sync();
@@ -207,6 +208,10 @@ void MoodInsightPage::sync()
     const QList<DiaryMood> library = m_moods->state().value().value_or(DiaryMood::defaults());
     const QDate now = today();
     const auto [first, last] = insightYearBounds(entries, now);
+    if (!m_yearPicked && !entries.isEmpty()) {
+        // A diary not written in this year yet opens on the last year it was written in.
+        m_year = entries.first().createdAt.toLocalTime().date().year();
+    }
     m_year = std::clamp(m_year, first, last);
     const InsightStrings strings(locale());
     const DiaryRecordStrings records(locale());

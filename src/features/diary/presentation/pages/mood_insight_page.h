@@ -57,6 +57,8 @@ private:
     std::shared_ptr<MoodLibraryController> m_moods;
     DiaryShell* m_shell = nullptr;
     int m_year = 0;
+    /// Until the user picks a year, the page follows the newest entry's year.
+    bool m_yearPicked = false;
     QList<QLabel*> m_headings;
     QList<QLabel*> m_hints;
     QLabel* m_yearLabel = nullptr;

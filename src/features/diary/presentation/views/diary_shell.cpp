@@ -140,9 +140,14 @@ DiaryShell::DiaryShell(ProviderContainer& container, QWidget* parent)
     RailFooterAction* railWrite = addRailItem(QStringLiteral("edit_square"), QStringLiteral("shell-rail-write"));
     m_railSettings = addRailItem(QStringLiteral("settings"), QStringLiteral("shell-rail-settings"));
     RailFooterAction* railTrash = addRailItem(QStringLiteral("delete"), QStringLiteral("shell-rail-trash"));
+    // The insight page: in the rail in wide windows, beside the gear in narrow ones. Added after
+    // the four above, so their places in the list stay as they are.
+    m_railInsight = addRailItem(QStringLiteral("sentiment_satisfied"), QStringLiteral("shell-rail-insight"));
     railLayout->addWidget(railHome);
     railLayout->addSpacing(8);
     railLayout->addWidget(railWrite);
+    railLayout->addSpacing(8);
+    railLayout->addWidget(m_railInsight);
     railLayout->addSpacing(8);
     railLayout->addWidget(m_railSettings);
     railLayout->addStretch(1);
@@ -151,6 +156,7 @@ DiaryShell::DiaryShell(ProviderContainer& container, QWidget* parent)
     connect(railWrite, &QAbstractButton::clicked, this, [this] { goToIndex(1); });
     connect(railTrash, &QAbstractButton::clicked, this, [this] { goToIndex(2); });
     connect(m_railSettings, &QAbstractButton::clicked, this, [this] { openSettings(false); });
+    connect(m_railInsight, &QAbstractButton::clicked, this, [this] { navigate(QStringLiteral("/insight"), false); });
     m_canvas->panels = {m_titlePanel, m_bottomBar, m_rail};
 
     connect(m_background, &ThemedShellBackground::backdropChanged, this, &DiaryShell::applyTheme);
@@ -258,7 +264,7 @@ void DiaryShell::setNavigationRequest(NavigationRequest request)
 
 std::optional<int> DiaryShell::primaryIndexForLocation(const QString& location)
 {
-    if (location.startsWith(u"/settings")) {
+    if (location.startsWith(u"/settings") || location.startsWith(u"/insight")) {
         return std::nullopt;
     }
     if (location.startsWith(u"/editor")) {
@@ -346,7 +352,9 @@ void DiaryShell::refresh()
 
     const bool gear = !wide && !settingsShowing;
     m_settingsButton->setVisible(gear);
-    m_insightButton->setVisible(!here.startsWith(u"/insight"));
+    const bool insightShowing = here.startsWith(u"/insight");
+    m_insightButton->setVisible(!wide && !insightShowing);
+    m_railInsight->setChecked(insightShowing);
     m_appBarTitle->setVisible(m_showTitle);
     m_titleSpacer->setVisible(!m_showTitle);
     const bool hasActions = gear || !actions().isEmpty();
@@ -445,6 +453,8 @@ void DiaryShell::updateTexts()
     const QString insight = InsightStrings(locale()).title();
     m_insightButton->setToolTip(insight);
     m_insightButton->setAccessibleName(insight);
+    m_railInsight->setText(insight);
+    m_railInsight->setAccessibleName(insight);
 }
 
 void DiaryShell::resizeEvent(QResizeEvent* event)

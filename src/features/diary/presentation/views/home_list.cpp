@@ -215,10 +215,16 @@ void HomeList::runSearch()
                        runSearch();
                        return;
                    }
+                   const QStringList terms = diarySearch::queryTerms(query);
+                   // New words start at the top; the same words searched again after a save keep
+                   // the place in the list.
+                   const bool newWords = terms != m_highlightTerms || !m_searchMatches;
                    m_searchMatches = QSet<QString>(ids.cbegin(), ids.cend());
-                   m_highlightTerms = diarySearch::queryTerms(query);
+                   m_highlightTerms = terms;
                    applyFilter();
-                   m_column->verticalScrollBar()->setValue(0);
+                   if (newWords) {
+                       m_column->verticalScrollBar()->setValue(0);
+                   }
                });
 }
 
@@ -372,7 +378,7 @@ void HomeList::updateOnThisDay()
         const DiaryEntry& entry = m_entries.at(item.index);
         const QString title = entry.title.trimmed().isEmpty() ? records.untitledEntry() : entry.title;
         const QString id = entry.id;
-        items.append({entry.mood.emoji + u"  " + home.yearsAgo(item.yearsAgo) + u" · " + title, [this, id] {
+        items.append({home.yearsAgo(item.yearsAgo) + u" · " + title, [this, id] {
                           for (const DiaryEntry& candidate : std::as_const(m_entries)) {
                               if (candidate.id == id) {
                                   openEditor(candidate);

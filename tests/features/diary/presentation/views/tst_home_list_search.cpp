@@ -185,7 +185,8 @@ private Q_SLOTS:
         QFETCH(QString, action);
         SearchFixture home(diary, language);
         QTest::keyClicks(home.list->searchField(), QStringLiteral("volcano"));
-        QTRY_VERIFY(home.list->emptyState()->isVisible());
+        // Earlier letters may have been answered already; the last search is the one to wait for.
+        QTRY_VERIFY(home.list->emptyState()->isVisible() && !home.list->isSearching());
         QCOMPARE(home.list->emptyState()->titleLabel()->text(), title);
         KitActionButton* clear = home.list->emptyState()->actionButton();
         QCOMPARE(clear->label(), action);
