@@ -318,8 +318,10 @@ void HomeList::confirmMoveToTrash(const DiaryEntry& entry)
 void HomeList::applyFilter()
 {
     m_shown = filteredEntryIndexes(m_entries, m_state, m_searchMatches);
-    updateTexts();
+    // The column learns the new rows before the header changes its height (the on-this-day card
+    // comes and goes with the filter): laying out the header binds the rows in view.
     m_column->reload();
+    updateTexts();
 }
 
 void HomeList::updateTexts()

@@ -132,9 +132,11 @@ private Q_SLOTS:
         QTRY_COMPARE(card->titleLabel()->text(), u"那年今日"_qs);
         QVERIFY(card->pills().at(0)->label().endsWith(u"1 年前 · Written 2025"_qs));
 
-        // A search or a date filter hides it; so does the setting.
-        list->searchField()->setText(QStringLiteral("words"));
-        QTRY_VERIFY(list->searchMatches().has_value());
+        // A search or a date filter hides it; so does the setting. The search narrows the list while
+        // the card goes, which must not leave the list binding rows that are gone.
+        list->searchField()->setText(QStringLiteral("written 2023"));
+        QTRY_VERIFY(list->searchMatches().has_value() && !list->isSearching());
+        QCOMPARE(list->shownIndexes().size(), 1);
         QVERIFY(!card->isVisible());
         list->clearSearch();
         QTRY_VERIFY(card->isVisible());
