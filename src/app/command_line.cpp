@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 
 #include <cstdio>
@@ -45,6 +46,8 @@ const char* const usageText =
     "\n"
     "Commands:\n"
     "  list [--trash] [--json]          List live (or trashed) entries, newest first.\n"
+    "  search QUERY [--trash] [--json]  List the live (or trashed) entries whose title, text,\n"
+    "                                   tags, place or AI texts contain every word of QUERY.\n"
     "  export-package FOLDER            Write a migration package into FOLDER and print its path.\n"
     "  import-package FOLDER --yes      Replace all local data with the package in FOLDER.\n"
     "  export-entry ENTRY_ID FOLDER [--language english|chinese]\n"
@@ -63,7 +66,7 @@ const char* const usageText =
     "  --version                        Show the version.\n"
     "\n"
     "The data lives in the folder \"quenlow\" of your Documents folder. While quenlow runs (its\n"
-    "window or another command), list, the exports and the snapshots work beside it;\n"
+    "window or another command), list, search, the exports and the snapshots work beside it;\n"
     "import-package, check and restore-snapshot are refused until it has ended. Snapshots live\n"
     "in the folder \"quenlow_snapshots\" beside it.\n";
 
@@ -171,16 +174,9 @@ struct ParsedCommand {
     std::optional<QString> language;
 };
 
-int listEntries(const ParsedCommand& command)
+/// Prints entries as list and search do: one line each, or a JSON array with --json.
+int printEntries(const ParsedCommand& command, const QList<DiaryEntry>& entries)
 {
-    if (!command.positional.isEmpty()) {
-        return usageError(QStringLiteral("list takes no arguments"));
-    }
-    CommandContext context;
-    const auto repository = context.repository();
-    const bool trash = command.trash;
-    const QList<DiaryEntry> entries = context.run(
-        [repository, trash] { return trash ? repository->listTrashedEntries() : repository->listEntries(); });
     if (command.json) {
         Json array = Json::array();
         for (const DiaryEntry& entry : entries) {
@@ -200,6 +196,46 @@ int listEntries(const ParsedCommand& command)
                           plain(entry.title)));
     }
     return 0;
+}
+
+int listEntries(const ParsedCommand& command)
+{
+    if (!command.positional.isEmpty()) {
+        return usageError(QStringLiteral("list takes no arguments"));
+    }
+    CommandContext context;
+    const auto repository = context.repository();
+    const bool trash = command.trash;
+    return printEntries(command, context.run([repository, trash] {
+        return trash ? repository->listTrashedEntries() : repository->listEntries();
+    }));
+}
+
+int searchEntries(const ParsedCommand& command)
+{
+    // The words may come as one quoted argument or as several.
+    const QString query = command.positional.join(u' ').trimmed();
+    if (query.isEmpty()) {
+        return usageError(QStringLiteral("search needs a QUERY"));
+    }
+    CommandContext context;
+    const auto repository = context.repository();
+    const bool trash = command.trash;
+    return printEntries(command, context.run([repository, trash, query] {
+        const QStringList ids = repository->searchEntryIds(query, trash);
+        const QList<DiaryEntry> listed = trash ? repository->listTrashedEntries() : repository->listEntries();
+        QHash<QString, const DiaryEntry*> byId;
+        for (const DiaryEntry& entry : listed) {
+            byId.insert(entry.id, &entry);
+        }
+        QList<DiaryEntry> found;
+        for (const QString& id : ids) {
+            if (const DiaryEntry* entry = byId.value(id)) {
+                found.append(*entry);
+            }
+        }
+        return found;
+    }));
 }
 
 int exportPackage(const ParsedCommand& command)
@@ -471,8 +507,8 @@ int restoreSnapshot(const ParsedCommand& command)
 /// A snapshot only reads the data root; it writes beside it.
 bool readsOnly(const QString& command)
 {
-    return command == u"list" || command == u"export-package" || command == u"export-entry" || command == u"snapshot" ||
-           command == u"snapshots";
+    return command == u"list" || command == u"search" || command == u"export-package" || command == u"export-entry" ||
+           command == u"snapshot" || command == u"snapshots";
 }
 
 /// The options each command accepts; the parser knows the union of them.
@@ -480,6 +516,7 @@ const QMap<QString, QStringList>& commandOptions()
 {
     static const QMap<QString, QStringList> options{
         {QStringLiteral("list"), {QStringLiteral("trash"), QStringLiteral("json")}},
+        {QStringLiteral("search"), {QStringLiteral("trash"), QStringLiteral("json")}},
         {QStringLiteral("export-package"), {}},
         {QStringLiteral("import-package"), {QStringLiteral("yes")}},
         {QStringLiteral("export-entry"), {QStringLiteral("language")}},
@@ -593,6 +630,9 @@ std::optional<int> runCommand(const QStringList& arguments)
         }
         if (command.name == u"list") {
             return listEntries(command);
+        }
+        if (command.name == u"search") {
+            return searchEntries(command);
         }
         if (command.name == u"export-package") {
             return exportPackage(command);

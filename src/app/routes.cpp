@@ -7,6 +7,7 @@
 #include "features/diary/presentation/pages/home_page.h"
 #include "features/diary/presentation/pages/image_preview_page.h"
 #include "features/diary/presentation/pages/migration_page.h"
+#include "features/diary/presentation/pages/mood_insight_page.h"
 #include "features/diary/presentation/pages/placeholder_screen.h"
 #include "features/diary/presentation/pages/settings_page.h"
 #include "features/diary/presentation/pages/timeline_page.h"
@@ -32,8 +33,18 @@ QList<RouteDefinition> appRoutes()
 {
     return {
         RouteDefinition{QStringLiteral("/"), PageTransition::section,
+                        [](const RoutePage& page, ProviderContainer& container) {
+                            auto* home = new HomePage(container);
+                            // A day given as the extra object (the insight page's year in
+                            // pixels) opens the list filtered to it.
+                            if (const auto* day = std::any_cast<QDate>(&page.extra)) {
+                                home->showDay(*day);
+                            }
+                            return home;
+                        }},
+        RouteDefinition{QStringLiteral("/insight"), PageTransition::section,
                         [](const RoutePage&, ProviderContainer& container) {
-                            return new HomePage(container);
+                            return new MoodInsightPage(container);
                         }},
         RouteDefinition{QStringLiteral("/editor"), PageTransition::section,
                         [](const RoutePage& page, ProviderContainer& container) -> QWidget* {

@@ -129,6 +129,48 @@ private Q_SLOTS:
                  json::dumpPretty(withoutPaths(Json::parse(trashA.out.toStdString()))));
     }
 
+    void searchFindsEntries_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("a word, newest first") << QStringList{QStringLiteral("TITLE")}
+                                              << QStringList{QStringLiteral("entry-1"), QStringLiteral("entry-0")};
+        QTest::newRow("chinese, two characters")
+            << QStringList{QStringLiteral("标题")} << QStringList{QStringLiteral("entry-1"), QStringLiteral("entry-0")};
+        QTest::newRow("a tag") << QStringList{QStringLiteral("#t0")} << QStringList{QStringLiteral("entry-0")};
+        QTest::newRow("words as separate arguments")
+            << QStringList{QStringLiteral("title"), QStringLiteral("1")} << QStringList{QStringLiteral("entry-1")};
+        QTest::newRow("the trash apart") << QStringList{QStringLiteral("title"), QStringLiteral("--trash")}
+                                         << QStringList{QStringLiteral("entry-2")};
+        QTest::newRow("nothing found") << QStringList{QStringLiteral("volcano")} << QStringList{};
+    }
+
+    void searchFindsEntries()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, ids);
+        QTemporaryDir home;
+        seedDiary(home.path());
+
+        const Run found =
+            quenlow(home.path(), QStringList{QStringLiteral("search"), QStringLiteral("--json")} + arguments);
+        QCOMPARE(found.exitCode, 0);
+        QStringList foundIds;
+        for (const Json& entry : Json::parse(found.out.toStdString())) {
+            foundIds.append(json::toString(entry["id"]));
+        }
+        QCOMPARE(foundIds, ids);
+
+        // Without --json: one line per entry, with its id.
+        const Run plain = quenlow(home.path(), QStringList{QStringLiteral("search")} + arguments);
+        QCOMPARE(plain.exitCode, 0);
+        const QStringList lines = plain.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), ids.size());
+        for (qsizetype index = 0; index < ids.size(); ++index) {
+            QVERIFY2(lines.at(index).contains(ids.at(index)), qPrintable(lines.at(index)));
+        }
+    }
+
     void exportsOneEntryInChinese()
     {
         QTemporaryDir home;
@@ -512,6 +554,8 @@ private Q_SLOTS:
             << 1 << QStringLiteral("Exception: There is no snapshot named '2020-01-01T00-00-00'.");
         QTest::newRow("snapshot of no diary")
             << QStringList{QStringLiteral("snapshot")} << 1 << QStringLiteral("Exception: There is no diary database");
+        QTest::newRow("search without a query")
+            << QStringList{QStringLiteral("search")} << 2 << QStringLiteral("quenlow: search needs a QUERY");
         QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0 << QString();
         QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QString();
     }

@@ -77,6 +77,7 @@ private Q_SLOTS:
         QTest::newRow("trash preview") << u"/trash/preview"_qs << PageTransition::detail;
         QTest::newRow("video preview") << u"/video-preview"_qs << PageTransition::detail;
         QTest::newRow("image preview") << u"/image-preview"_qs << PageTransition::detail;
+        QTest::newRow("mood insight") << u"/insight"_qs << PageTransition::section;
     }
 
     void routeTableHasEveryScreen()
@@ -95,7 +96,7 @@ private Q_SLOTS:
         std::unique_ptr<QWidget> screen(route->build(router.stack().constLast(), env.container()));
         QVERIFY(screen);
         QVERIFY(screen->objectName() != u"empty-route");
-        QCOMPARE(appRoutes().size(), 10);
+        QCOMPARE(appRoutes().size(), 11);
     }
 
     void shellScreensCarryTheirTitles_data()

@@ -94,6 +94,12 @@ QFuture<DiaryEntryList> DiaryController::build()
     return worker()->submit([repository] { return repository->listEntries(); });
 }
 
+QFuture<QStringList> DiaryController::searchEntryIds(const QString& query)
+{
+    std::shared_ptr<DiaryRepository> repository = container().read(diaryRepositoryProvider);
+    return worker()->submit([repository, query] { return repository->searchEntryIds(query, false); });
+}
+
 QFuture<DiaryEntry> DiaryController::addEntry(const DiaryEntryInput& input)
 {
     return mutate<DiaryEntry>([input](DiaryRepository& repository) {

@@ -56,6 +56,9 @@ public:
     /// Moves the entry's files into the trash folders and stores it as trashed. When the write
     /// fails the files go back; when a file cannot be moved, nothing changes.
     QFuture<void> moveEntryToTrash(const DiaryEntry& entry);
+    /// The ids of the live entries that contain every word of the query, newest first. Reads
+    /// only: the list's value does not change.
+    QFuture<QStringList> searchEntryIds(const QString& query);
 
 protected:
     QFuture<DiaryEntryList> build() override;

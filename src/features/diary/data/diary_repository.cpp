@@ -55,6 +55,11 @@ QList<DiaryEntry> SqlDiaryRepository::listTrashedEntries()
     return m_database->listTrashedEntries();
 }
 
+QStringList SqlDiaryRepository::searchEntryIds(const QString& query, bool trashed)
+{
+    return m_database->searchEntryIds(query, trashed);
+}
+
 QStringList SqlDiaryRepository::listTagLibrary()
 {
     return m_database->listTagLibrary();

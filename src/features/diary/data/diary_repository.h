@@ -41,6 +41,9 @@ public:
 
     virtual QList<DiaryEntry> listEntries() = 0;
     virtual QList<DiaryEntry> listTrashedEntries() = 0;
+    /// The ids of the live (or trashed) entries that contain every word of the query, in the
+    /// order of their listing (see DiaryDatabase::searchEntryIds).
+    virtual QStringList searchEntryIds(const QString& query, bool trashed) = 0;
     virtual QStringList listTagLibrary() = 0;
     virtual QList<DiaryMood> listMoodLibrary() = 0;
 
@@ -79,6 +82,7 @@ public:
 
     QList<DiaryEntry> listEntries() override;
     QList<DiaryEntry> listTrashedEntries() override;
+    QStringList searchEntryIds(const QString& query, bool trashed) override;
     QStringList listTagLibrary() override;
     QList<DiaryMood> listMoodLibrary() override;
     DiaryEntry createEntry(const DiaryEntryInput& input) override;

@@ -14,9 +14,31 @@ const Provider<DiaryListVisualMediaVisibilityController> diaryListVisualMediaVis
     "diaryListVisualMediaVisibilityControllerProvider",
     [](ProviderContainer& container) { return std::make_shared<DiaryListVisualMediaVisibilityController>(container); });
 
+const Provider<DiaryListOnThisDayController>
+    diaryListOnThisDayControllerProvider("diaryListOnThisDayControllerProvider", [](ProviderContainer& container) {
+        return std::make_shared<DiaryListOnThisDayController>(container);
+    });
+
 namespace {
 const char* const showVisualMediaKey = "show_visual_media";
+const char* const showOnThisDayKey = "show_on_this_day";
+
+bool readFlag(const Json& map, const char* key)
+{
+    const Json* value = json::member(map, key);
+    return (value && value->is_boolean()) ? value->get<bool>() : true;
 }
+
+/// Writes a flag that is true by default: only false is stored.
+void writeFlag(Json& map, const char* key, bool enabled)
+{
+    if (enabled) {
+        map.erase(key);
+    } else {
+        map[key] = false;
+    }
+}
+} // namespace
 
 DiaryListSettingsStorage::DiaryListSettingsStorage(std::shared_ptr<const DocumentsFolder> documents)
     : m_documents(std::move(documents))
@@ -56,6 +78,18 @@ void DiaryListSettingsStorage::writeShowVisualMedia(bool enabled) const
     writeRaw(map);
 }
 
+bool DiaryListSettingsStorage::readShowOnThisDay() const
+{
+    return readFlag(readRaw(), showOnThisDayKey);
+}
+
+void DiaryListSettingsStorage::writeShowOnThisDay(bool enabled) const
+{
+    Json map = readRaw();
+    writeFlag(map, showOnThisDayKey, enabled);
+    writeRaw(map);
+}
+
 DiaryListVisualMediaVisibilityController::DiaryListVisualMediaVisibilityController(ProviderContainer& container)
     : SettingsController(container.read(storageWorkerProvider))
     , m_container(container)
@@ -77,4 +111,30 @@ QFuture<void> DiaryListVisualMediaVisibilityController::setEnabled(bool enabled)
 bool resolveShowVisualMedia(const AsyncValue<bool>& state)
 {
     return state.hasData() ? *state.value() : true;
+}
+
+DiaryListOnThisDayController::DiaryListOnThisDayController(ProviderContainer& container)
+    : SettingsController(container.read(storageWorkerProvider))
+    , m_container(container)
+{
+}
+
+QFuture<bool> DiaryListOnThisDayController::build()
+{
+    auto storage = m_container.read(diaryListSettingsStorageProvider);
+    return load([storage] { return storage->readShowOnThisDay(); });
+}
+
+QFuture<void> DiaryListOnThisDayController::setEnabled(bool enabled)
+{
+    auto storage = m_container.read(diaryListSettingsStorageProvider);
+    return update(enabled, true, [storage, enabled] { storage->writeShowOnThisDay(enabled); });
+}
+
+bool resolveShowOnThisDay(const AsyncValue<bool>& state)
+{
+    if (state.hasData()) {
+        return *state.value();
+    }
+    return state.hasError();
 }

@@ -103,10 +103,14 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(db.filePath()));
 
         RawConnection raw(db.filePath());
-        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 5);
+        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 6);
         QCOMPARE(raw.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
                                            "AND name NOT LIKE 'sqlite_%' ORDER BY name")),
                  (QVariantList{QStringLiteral("diary_entries"), QStringLiteral("diary_media"),
+                               // The search index: its texts, the FTS5 table and its own tables.
+                               QStringLiteral("diary_search"), QStringLiteral("diary_search_config"),
+                               QStringLiteral("diary_search_data"), QStringLiteral("diary_search_docsize"),
+                               QStringLiteral("diary_search_idx"), QStringLiteral("diary_search_text"),
                                QStringLiteral("diary_tags"), QStringLiteral("mood_library")}));
         QCOMPARE(
             raw.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' "
@@ -149,7 +153,7 @@ private Q_SLOTS:
         db.close();
 
         RawConnection raw(path);
-        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 5);
+        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 6);
         QCOMPARE(raw.column(QStringLiteral("SELECT tags_json FROM diary_entries ORDER BY id")),
                  (QVariantList{QStringLiteral("[]"), QStringLiteral("[]")}));
         QCOMPARE(raw.scalar(QStringLiteral("SELECT mood FROM diary_entries WHERE id = 'b'")).toString(),

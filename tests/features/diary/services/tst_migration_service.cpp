@@ -217,6 +217,16 @@ private Q_SLOTS:
         QCOMPARE(trashed[0].media[0].path,
                  QDir(target.dataRoot()).filePath(QStringLiteral("user_data/trash/audio/voice.m4a")));
         QCOMPARE(trashed[0].media[0].durationLabel, std::optional<QString>(QStringLiteral("00:12")));
+        // The imported diary can be searched at once: its title, place, tags and AI text.
+        const QStringList first{QStringLiteral("11111111-1111-4111-8111-111111111111")};
+        for (const QString& query :
+             {QStringLiteral("morning"), QStringLiteral("park"), QStringLiteral("#walk"), QStringLiteral("a walk")}) {
+            QCOMPARE(imported.searchEntryIds(query, false), first);
+        }
+        QCOMPARE(imported.searchEntryIds(QStringLiteral("evening"), false),
+                 QStringList{QStringLiteral("22222222-2222-4222-8222-222222222222")});
+        QCOMPARE(imported.searchEntryIds(QString(), true),
+                 QStringList{QStringLiteral("33333333-3333-4333-8333-333333333333")});
         // No staging or backup folder is left next to the root.
         QCOMPARE(QDir(target.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), rootAndSnapshots);
         // The diary it replaced was kept as a snapshot first.

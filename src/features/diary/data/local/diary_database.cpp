@@ -1,12 +1,14 @@
 #include "features/diary/data/local/diary_database.h"
 
 #include "core/errors/app_exception.h"
+#include "core/json/json.h"
 #include "core/platform/clock.h"
 #include "core/platform/documents_folder.h"
 #include "core/storage/data_root.h"
 #include "core/storage/storage_worker.h"
 #include "features/diary/data/local/database_log.h"
 #include "features/diary/data/local/diary_record_json.h"
+#include "features/diary/data/local/diary_search.h"
 #include "features/diary/data/local/diary_snapshots.h"
 
 #include <QDir>
@@ -79,6 +81,34 @@ const char* const createTrashedAtIndex =
     "CREATE INDEX IF NOT EXISTS idx_diary_entries_trashed_at ON diary_entries (trashed_at DESC)";
 const char* const createMediaIndex = "CREATE INDEX IF NOT EXISTS idx_diary_media_diary_id ON diary_media (diary_id)";
 
+// The search index: one row per entry holding its searchable texts in folded form (see
+// searchText), and an FTS5 trigram index over them. The texts live in a table of their own so that
+// the index can be rebuilt from them, the short queries that trigrams cannot answer can scan them,
+// and deleting an entry takes its row along through the foreign key. "doc" is an INTEGER PRIMARY
+// KEY because a VACUUM may renumber the implicit rowids the index would otherwise point at. The
+// entry's times are repeated here so that a search neither joins nor reads the entries' rows,
+// whose long texts spill into overflow pages that SQLite must walk to reach the columns after
+// them; for the same reason the body comes last.
+const char* const createSearchTextTable =
+    "CREATE TABLE IF NOT EXISTS diary_search_text ("
+    "doc INTEGER PRIMARY KEY, "
+    "entry_id TEXT NOT NULL UNIQUE REFERENCES diary_entries (id) ON DELETE CASCADE, "
+    "created_at INTEGER NOT NULL, "
+    "trashed_at INTEGER, "
+    "body TEXT NOT NULL)";
+const char* const createSearchIndex = "CREATE VIRTUAL TABLE IF NOT EXISTS diary_search USING fts5("
+                                      "body, content='diary_search_text', content_rowid='doc', tokenize='trigram')";
+// The index follows its texts in the statement that changes them, cascading deletes included.
+const char* const createSearchTriggers[] = {
+    "CREATE TRIGGER IF NOT EXISTS diary_search_text_inserted AFTER INSERT ON diary_search_text BEGIN "
+    "INSERT INTO diary_search (rowid, body) VALUES (new.doc, new.body); END",
+    "CREATE TRIGGER IF NOT EXISTS diary_search_text_deleted AFTER DELETE ON diary_search_text BEGIN "
+    "INSERT INTO diary_search (diary_search, rowid, body) VALUES ('delete', old.doc, old.body); END",
+    "CREATE TRIGGER IF NOT EXISTS diary_search_text_updated AFTER UPDATE ON diary_search_text BEGIN "
+    "INSERT INTO diary_search (diary_search, rowid, body) VALUES ('delete', old.doc, old.body); "
+    "INSERT INTO diary_search (rowid, body) VALUES (new.doc, new.body); END",
+};
+
 const char* const entryColumns =
     "id, title, content, mood, created_at, location, trashed_at, tags_json, ai_analysis_json";
 
@@ -142,6 +172,8 @@ public:
     std::function<void(int)> beforeUpgrade;
     bool open = false;
     bool initialized = false;
+    /// Whether the page cache has been made large enough for searching.
+    bool searchCache = false;
     int transactionDepth = 0;
 
     /// Logs what failed (a statement, or opening the file) and throws the error as an
@@ -225,6 +257,7 @@ public:
             ensureDiaryMediaColumns();
             exec(QString::fromLatin1(createTrashedAtIndex));
             exec(QString::fromLatin1(createMediaIndex));
+            ensureSearchIndex();
             ensureTagLibrarySeeded();
             ensureMoodLibrarySeeded();
             if (writeVersion) {
@@ -269,6 +302,73 @@ public:
         if (!columns.contains(u"captured_at")) {
             exec(QStringLiteral("ALTER TABLE diary_media ADD COLUMN captured_at INTEGER"));
         }
+    }
+
+    /// Creates the search index, and builds it when it is new (the first start after an upgrade)
+    /// or does not hold one row per entry (a database written by an older version of the app).
+    void ensureSearchIndex()
+    {
+        const bool exists = scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                                                  "AND name IN ('diary_search_text', 'diary_search')"))
+                                .toInt() == 2;
+        if (exists && columnNames(QStringLiteral("diary_search_text")).contains(u"trashed_at") &&
+            scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM diary_entries) = "
+                                  "(SELECT COUNT(*) FROM diary_search_text)"))
+                    .toInt() == 1) {
+            createSearchTables();
+            return;
+        }
+        rebuildSearchIndex();
+    }
+
+    void createSearchTables()
+    {
+        exec(QString::fromLatin1(createSearchTextTable));
+        exec(QString::fromLatin1(createSearchIndex));
+        for (const char* trigger : createSearchTriggers) {
+            exec(QString::fromLatin1(trigger));
+        }
+    }
+
+    /// Builds the index from scratch. Dropping it first (rather than deleting its rows) also
+    /// mends an index that no longer agrees with its texts.
+    void rebuildSearchIndex()
+    {
+        transaction([&] {
+            exec(QStringLiteral("DROP TABLE IF EXISTS diary_search"));
+            exec(QStringLiteral("DROP TABLE IF EXISTS diary_search_text"));
+            createSearchTables();
+            QSqlQuery rows = run(QStringLiteral("SELECT id, title, content, location, tags_json, ai_analysis_json, "
+                                                "created_at, trashed_at FROM diary_entries ORDER BY rowid"),
+                                 {});
+            QSqlQuery insert = prepare(QStringLiteral("INSERT INTO diary_search_text "
+                                                      "(entry_id, created_at, trashed_at, body) VALUES (?, ?, ?, ?)"));
+            while (rows.next()) {
+                DiaryEntry entry;
+                entry.title = rows.value(1).toString();
+                entry.content = rows.value(2).toString();
+                if (!rows.value(3).isNull()) {
+                    entry.location = rows.value(3).toString();
+                }
+                entry.tags = diaryRecordJson::decodeTags(rows.value(4).toString());
+                entry.aiAnalysis = diaryRecordJson::decodeAiAnalysis(rows.value(5));
+                // A NULL column reads as a null text, which bindAll would store as an empty one.
+                const QVariant trashedAt = rows.value(7).isNull() ? QVariant() : QVariant(rows.value(7).toLongLong());
+                bindAll(insert, {rows.value(0).toString(), rows.value(6).toLongLong(), trashedAt,
+                                 diarySearch::searchText(entry)});
+                execPrepared(insert);
+            }
+        });
+    }
+
+    /// Stores the entry's searchable texts (the index follows through the triggers).
+    void indexEntry(const DiaryEntry& entry)
+    {
+        run(QStringLiteral("INSERT INTO diary_search_text (entry_id, created_at, trashed_at, body) "
+                           "VALUES (?, ?, ?, ?) ON CONFLICT (entry_id) DO UPDATE SET created_at = excluded.created_at, "
+                           "trashed_at = excluded.trashed_at, body = excluded.body"),
+            {entry.id, millisFromTime(entry.createdAt), optionalMillis(entry.trashedAt),
+             diarySearch::searchText(entry)});
     }
 
     void ensureTagLibrarySeeded()
@@ -546,6 +646,7 @@ public:
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         open = false;
+        searchCache = false;
         transactionDepth = 0;
         qCDebug(lcDatabase) << "Closed the database";
     }
@@ -581,6 +682,75 @@ QList<DiaryEntry> DiaryDatabase::listTrashedEntries()
     return d->listWhere(QStringLiteral("trashed_at IS NOT NULL"), QStringLiteral("trashed_at DESC, created_at DESC"));
 }
 
+QStringList DiaryDatabase::searchEntryIds(const QString& query, bool trashed)
+{
+    d->ensureInitialized();
+    if (!d->searchCache) {
+        // Room for the search texts and their index in SQLite's own cache, from the first search
+        // on: a search while the user types reads them all, and asking the system for every page
+        // again would cost more than the search itself. Until then the cache stays small, so a
+        // diary that is only browsed does not keep the pages of its whole list in memory.
+        d->exec(QStringLiteral("PRAGMA cache_size = -32768;"));
+        d->searchCache = true;
+    }
+    QStringList indexed;
+    QVariantList scanned;
+    for (const QString& term : diarySearch::queryTerms(diarySearch::fold(query))) {
+        if (diarySearch::characterCount(term) >= diarySearch::indexedTermLength) {
+            // A quoted string is a phrase: with trigrams, the term as a substring. Quotes in it
+            // are doubled, so no query text is ever read as FTS5 syntax.
+            QString quoted = term;
+            quoted.replace(u'"', QStringLiteral("\"\""));
+            indexed.append(u'"' + quoted + u'"');
+        } else {
+            // Trigrams cannot find one or two characters; the stored texts are scanned for them.
+            scanned.append(term);
+        }
+    }
+    QStringList conditions{trashed ? QStringLiteral("t.trashed_at IS NOT NULL")
+                                   : QStringLiteral("t.trashed_at IS NULL")};
+    QVariantList values;
+    QString from = QStringLiteral("diary_search_text t");
+    if (!indexed.isEmpty()) {
+        from = QStringLiteral("diary_search s JOIN diary_search_text t ON t.doc = s.rowid");
+        conditions.prepend(QStringLiteral("diary_search MATCH ?"));
+        values.append(indexed.join(u' '));
+    }
+    for (const QVariant& term : std::as_const(scanned)) {
+        // Compared as bytes: both sides are folded UTF-8, where a byte match is a character
+        // match, and a text instr would count characters all along the way.
+        conditions.append(QStringLiteral("instr(CAST(t.body AS BLOB), CAST(? AS BLOB)) > 0"));
+        values.append(term);
+    }
+    const QString order =
+        trashed ? QStringLiteral("t.trashed_at DESC, t.created_at DESC") : QStringLiteral("t.created_at DESC");
+    // The ids come back as one JSON array: a search may find thousands of entries while the user
+    // types, and one value costs far less to read than a row each.
+    QSqlQuery rows = d->run(QStringLiteral("SELECT json_group_array(entry_id) FROM "
+                                           "(SELECT t.entry_id AS entry_id FROM %1 WHERE %2 ORDER BY %3)")
+                                .arg(from, conditions.join(QStringLiteral(" AND ")), order),
+                            values);
+    QStringList ids;
+    if (!rows.next()) {
+        return ids;
+    }
+    const std::optional<Json> array = json::parse(rows.value(0).toString());
+    if (!array || !array->is_array()) {
+        throw AppException(QStringLiteral("The search index returned no list"));
+    }
+    ids.reserve(static_cast<qsizetype>(array->size()));
+    for (const Json& id : *array) {
+        ids.append(json::toString(id));
+    }
+    return ids;
+}
+
+void DiaryDatabase::rebuildSearchIndex()
+{
+    d->ensureInitialized();
+    d->rebuildSearchIndex();
+}
+
 QStringList DiaryDatabase::listTagLibrary()
 {
     d->ensureInitialized();
@@ -609,6 +779,7 @@ void DiaryDatabase::insertEntry(const DiaryEntry& entry)
                 optionalText(entry.location), optionalMillis(entry.trashedAt), diaryRecordJson::encodeTags(entry.tags),
                 diaryRecordJson::encodeAiAnalysis(entry.aiAnalysis)});
         d->insertMediaRows(entry);
+        d->indexEntry(entry);
     });
 }
 
@@ -621,6 +792,7 @@ void DiaryDatabase::updateEntry(const DiaryEntry& entry)
         }
         d->run(QStringLiteral("DELETE FROM diary_media WHERE diary_id = ?"), {entry.id});
         d->insertMediaRows(entry);
+        d->indexEntry(entry);
     });
 }
 
@@ -639,6 +811,7 @@ void DiaryDatabase::moveEntry(const DiaryEntry& entry)
         }
         d->run(QStringLiteral("DELETE FROM diary_media WHERE diary_id = ?"), {entry.id});
         d->insertMediaRows(entry);
+        d->indexEntry(entry);
     });
 }
 

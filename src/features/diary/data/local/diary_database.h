@@ -19,7 +19,8 @@ class QSqlDatabase;
 /// upgraded then, once per object.
 class DiaryDatabase final {
 public:
-    static constexpr int schemaVersion = 5;
+    /// 6 added the search index.
+    static constexpr int schemaVersion = 6;
 
     DiaryDatabase(std::shared_ptr<const DocumentsFolder> documents, std::shared_ptr<const Clock> clock);
     /// A database at an explicit file (the migration import builds one in a staging folder).
@@ -32,6 +33,14 @@ public:
     QList<DiaryEntry> listEntries();
     /// Trashed entries, most recently trashed first, then newest first.
     QList<DiaryEntry> listTrashedEntries();
+    /// The ids of the live (or trashed) entries whose title, text, tags, place or AI texts
+    /// contain every word of the query, in the order of listEntries (or listTrashedEntries).
+    /// Letter case does not matter, and a word is found anywhere, also inside other words and in
+    /// scripts written without spaces. A query without words matches every entry.
+    QStringList searchEntryIds(const QString& query, bool trashed);
+    /// Builds the search index anew from the entries (it is kept in step with every write; the
+    /// first start after an upgrade builds it once).
+    void rebuildSearchIndex();
     QStringList listTagLibrary();
     QList<DiaryMood> listMoodLibrary();
 

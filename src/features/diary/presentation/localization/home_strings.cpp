@@ -58,6 +58,57 @@ QString HomeStrings::viewAll() const
 
 // Titles of a date filter
 
+QString HomeStrings::searchPlaceholder() const
+{
+    return pick(u"Search entries", u"搜索日记");
+}
+
+QString HomeStrings::searchResultsTitle() const
+{
+    return pick(u"Search results", u"搜索结果");
+}
+
+QString HomeStrings::noSearchResults(const QString& query) const
+{
+    if (isChinese()) {
+        return u"没有与“" % query % u"”匹配的日记。";
+    }
+    return u"No diary entries match “" % query % u"”.";
+}
+
+QString HomeStrings::searchEmptyHint() const
+{
+    return pick(u"Try other words, or clear the search to view all diary entries.",
+                u"可以换个词试试，或清除搜索查看全部日记。");
+}
+
+QString HomeStrings::clearSearch() const
+{
+    return pick(u"Clear search", u"清除搜索");
+}
+
+QString HomeStrings::searchFailed(const QString& errorText) const
+{
+    if (isChinese()) {
+        return u"搜索失败：" % errorText;
+    }
+    return u"Search failed: " % errorText;
+}
+
+QString HomeStrings::onThisDayTitle() const
+{
+    return pick(u"On this day", u"那年今日");
+}
+
+QString HomeStrings::yearsAgo(int years) const
+{
+    const QString number = QString::number(years);
+    if (isChinese()) {
+        return number % u" 年前";
+    }
+    return number % (years == 1 ? u" year ago" : u" years ago");
+}
+
 QString HomeStrings::entriesForDate(const QDateTime& day) const
 {
     const QString date = AppStrings(locale()).formatDay(day);

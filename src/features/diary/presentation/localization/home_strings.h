@@ -19,6 +19,19 @@ public:
     QString pickDateRange() const;
     QString viewAll() const;
 
+    // Search
+    QString searchPlaceholder() const;
+    QString searchResultsTitle() const;
+    QString noSearchResults(const QString& query) const;
+    QString searchEmptyHint() const;
+    QString clearSearch() const;
+    QString searchFailed(const QString& errorText) const;
+
+    // On this day
+    QString onThisDayTitle() const;
+    /// "1 year ago", "3 years ago".
+    QString yearsAgo(int years) const;
+
     // Titles of a date filter
     QString entriesForDate(const QDateTime& day) const;
     /// The single-day form when both fall on the same calendar day.

@@ -307,6 +307,30 @@ QString SettingsStrings::diaryListShowVisualMediaUpdated() const
     return pick(u"Diary list media visibility updated.", u"日记列表媒体显示设置已更新。");
 }
 
+QString SettingsStrings::diaryListShowOnThisDayHint() const
+{
+    return pick(u"Above the newest entries, the home list shows what you wrote on this day in earlier years.",
+                u"在首页列表最上方显示往年今天写下的日记。");
+}
+
+QString SettingsStrings::diaryListShowOnThisDayLabel() const
+{
+    return pick(u"Show “On this day”", u"显示“那年今日”");
+}
+
+QString SettingsStrings::diaryListShowOnThisDayUpdated() const
+{
+    return pick(u"“On this day” setting updated.", u"“那年今日”设置已更新。");
+}
+
+QString SettingsStrings::diaryListShowOnThisDayUpdateFailed(const QString& errorText) const
+{
+    if (isChinese()) {
+        return u"更新“那年今日”设置失败：" % errorText;
+    }
+    return u"Failed to update the “On this day” setting: " % errorText;
+}
+
 QString SettingsStrings::disabledLabel() const
 {
     return pick(u"Off", u"关闭");

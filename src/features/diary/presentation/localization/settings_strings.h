@@ -69,6 +69,10 @@ public:
     QString diaryListShowVisualMediaHint() const;
     QString diaryListShowVisualMediaLabel() const;
     QString diaryListShowVisualMediaUpdated() const;
+    QString diaryListShowOnThisDayHint() const;
+    QString diaryListShowOnThisDayLabel() const;
+    QString diaryListShowOnThisDayUpdated() const;
+    QString diaryListShowOnThisDayUpdateFailed(const QString& errorText) const;
     QString disabledLabel() const;
     QString disablePasscode() const;
     QString disablePasscodeMessage() const;

@@ -60,6 +60,23 @@ QList<int> filteredEntryIndexes(const QList<DiaryEntry>& entries, const HomeList
     return indexes;
 }
 
+QList<int> filteredEntryIndexes(const QList<DiaryEntry>& entries, const HomeListState& state,
+                                const std::optional<QSet<QString>>& searchMatches)
+{
+    if (!searchMatches) {
+        return filteredEntryIndexes(entries, state);
+    }
+    QList<int> indexes;
+    indexes.reserve(searchMatches->size());
+    for (qsizetype index = 0; index < entries.size(); ++index) {
+        const DiaryEntry& entry = entries.at(index);
+        if (searchMatches->contains(entry.id) && state.matches(entry)) {
+            indexes.append(static_cast<int>(index));
+        }
+    }
+    return indexes;
+}
+
 std::optional<QDate> latestEntryDate(const QList<DiaryEntry>& entries)
 {
     if (entries.isEmpty()) {

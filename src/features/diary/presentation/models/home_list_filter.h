@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 
 #include <optional>
 #include <utility>
@@ -37,6 +38,9 @@ struct HomeListState {
 
 /// The indexes of the entries that pass the filter, in the input order.
 QList<int> filteredEntryIndexes(const QList<DiaryEntry>& entries, const HomeListState& state);
+/// The same, narrowed to the ids a search found (all of them pass without a search).
+QList<int> filteredEntryIndexes(const QList<DiaryEntry>& entries, const HomeListState& state,
+                                const std::optional<QSet<QString>>& searchMatches);
 
 /// The date of the first (newest) entry of a newest-first list; nothing for an empty list.
 std::optional<QDate> latestEntryDate(const QList<DiaryEntry>& entries);

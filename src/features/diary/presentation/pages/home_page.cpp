@@ -172,7 +172,17 @@ void HomePage::syncEntries()
         m_list->resetFilter();
     }
     m_list->setEntries(*state.value());
+    if (m_pendingDay) {
+        m_list->showDay(*m_pendingDay);
+        m_pendingDay.reset();
+    }
     m_views->setCurrentWidget(m_list);
+}
+
+void HomePage::showDay(QDate day)
+{
+    m_pendingDay = day;
+    syncEntries();
 }
 
 void HomePage::syncTitle()

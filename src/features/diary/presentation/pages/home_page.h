@@ -2,6 +2,7 @@
 
 #include "features/diary/domain/diary_entry.h"
 
+#include <QDate>
 #include <QList>
 #include <QWidget>
 
@@ -33,6 +34,8 @@ public:
 
     DiaryShell* shell() const { return m_shell; }
     HomeList* list() const { return m_list; }
+    /// Filters the list to one day (as the day picker does) once the entries are shown.
+    void showDay(QDate day);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -53,4 +56,5 @@ private:
     QAbstractButton* m_newEntry = nullptr;
     /// Set while an operation runs: the list then starts again with every entry shown.
     bool m_listBuiltAnew = false;
+    std::optional<QDate> m_pendingDay;
 };

@@ -591,6 +591,15 @@ void SettingsPage::buildDiaryListSection()
         [](const QLocale& locale, const QString& error) {
             return AppStrings(locale).diaryListShowVisualMediaUpdateFailed(error);
         });
+    m_onThisDayTile = new SettingsToggleTile(QStringLiteral("settings-diary-list-on-this-day"), m_diaryListCard);
+    m_diaryListCard->contentLayout()->addWidget(m_onThisDayTile);
+    auto onThisDay = m_container.read(diaryListOnThisDayControllerProvider);
+    bindSwitch(
+        m_onThisDayTile, onThisDay, [onThisDay](bool enabled) { return onThisDay->setEnabled(enabled); },
+        [](const QLocale& locale) { return SettingsStrings(locale).diaryListShowOnThisDayUpdated(); },
+        [](const QLocale& locale, const QString& error) {
+            return SettingsStrings(locale).diaryListShowOnThisDayUpdateFailed(error);
+        });
 }
 
 void SettingsPage::buildDiaryAiSection()
@@ -811,6 +820,8 @@ void SettingsPage::updateTexts()
     m_diaryListCard->setHint(strings.diaryListSettingsHint());
     m_listMediaTile->setLabel(strings.diaryListShowVisualMediaLabel());
     m_listMediaTile->setHint(strings.diaryListShowVisualMediaHint());
+    m_onThisDayTile->setLabel(strings.diaryListShowOnThisDayLabel());
+    m_onThisDayTile->setHint(strings.diaryListShowOnThisDayHint());
     m_appIdentityCard->setTitle(strings.appIdentityTitle());
     m_appIdentityCard->setHint(strings.appIdentityHint());
     m_appIdentityCard->setSummary(m_appIdentity->displayName());
@@ -820,7 +831,8 @@ void SettingsPage::updateTexts()
     m_companionTile->setHint(strings.emotionalCompanionHint());
     m_suggestionTile->setLabel(strings.problemSuggestionLabel());
     m_suggestionTile->setHint(strings.problemSuggestionHint());
-    for (SettingsToggleTile* tile : {m_listMediaTile, m_aiAnalysisTile, m_companionTile, m_suggestionTile}) {
+    for (SettingsToggleTile* tile :
+         {m_listMediaTile, m_onThisDayTile, m_aiAnalysisTile, m_companionTile, m_suggestionTile}) {
         tile->setStatusTexts(strings.enabledLabel(), strings.disabledLabel());
     }
     m_moodCard->setTitle(strings.moodLibraryTitle());

@@ -155,6 +155,7 @@ public:
     /// "settings-diary-list-media", "settings-ai-analysis", "settings-emotional-companion",
     /// "settings-problem-suggestion".
     SettingsToggleTile* listMediaTile() const { return m_listMediaTile; }
+    SettingsToggleTile* onThisDayTile() const { return m_onThisDayTile; }
     SettingsToggleTile* aiAnalysisTile() const { return m_aiAnalysisTile; }
     SettingsToggleTile* emotionalCompanionTile() const { return m_companionTile; }
     SettingsToggleTile* problemSuggestionTile() const { return m_suggestionTile; }
@@ -218,6 +219,7 @@ private:
     bool m_changingLanguage = false;
     SettingsSectionCard* m_diaryListCard = nullptr;
     SettingsToggleTile* m_listMediaTile = nullptr;
+    SettingsToggleTile* m_onThisDayTile = nullptr;
     SettingsSectionCard* m_appIdentityCard = nullptr;
     AppIdentitySettings* m_appIdentity = nullptr;
     SettingsToggleTile* m_aiAnalysisTile = nullptr;

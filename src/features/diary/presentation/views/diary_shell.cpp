@@ -7,6 +7,7 @@
 #include "app/theme/diary_theme.h"
 #include "app/theme/themed_shell_background.h"
 #include "core/state/future_utils.h"
+#include "features/diary/presentation/localization/insight_strings.h"
 #include "features/diary/presentation/views/app_bar_title.h"
 #include "features/diary/presentation/views/shell_glass_panel.h"
 #include "features/diary/presentation/views/shell_navigation_buttons.h"
@@ -94,6 +95,11 @@ DiaryShell::DiaryShell(ProviderContainer& container, QWidget* parent)
     m_titleSpacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_titleLayout->addWidget(m_appBarTitle, 1);
     m_titleLayout->addWidget(m_titleSpacer, 1);
+    auto* insight = new ShellIconButton(QStringLiteral("sentiment_satisfied"), m_titlePanel);
+    insight->setObjectName(QStringLiteral("shell-insight-button"));
+    connect(insight, &QAbstractButton::clicked, this, [this] { navigate(QStringLiteral("/insight"), true); });
+    m_insightButton = insight;
+    m_titleLayout->addWidget(insight);
     auto* gear = new ShellIconButton(QStringLiteral("settings_outlined"), m_titlePanel);
     gear->setObjectName(QStringLiteral("shell-settings-button"));
     connect(gear, &QAbstractButton::clicked, this, [this] { openSettings(true); });
@@ -134,9 +140,14 @@ DiaryShell::DiaryShell(ProviderContainer& container, QWidget* parent)
     RailFooterAction* railWrite = addRailItem(QStringLiteral("edit_square"), QStringLiteral("shell-rail-write"));
     m_railSettings = addRailItem(QStringLiteral("settings"), QStringLiteral("shell-rail-settings"));
     RailFooterAction* railTrash = addRailItem(QStringLiteral("delete"), QStringLiteral("shell-rail-trash"));
+    // The insight page: in the rail in wide windows, beside the gear in narrow ones. Added after
+    // the four above, so their places in the list stay as they are.
+    m_railInsight = addRailItem(QStringLiteral("sentiment_satisfied"), QStringLiteral("shell-rail-insight"));
     railLayout->addWidget(railHome);
     railLayout->addSpacing(8);
     railLayout->addWidget(railWrite);
+    railLayout->addSpacing(8);
+    railLayout->addWidget(m_railInsight);
     railLayout->addSpacing(8);
     railLayout->addWidget(m_railSettings);
     railLayout->addStretch(1);
@@ -145,6 +156,7 @@ DiaryShell::DiaryShell(ProviderContainer& container, QWidget* parent)
     connect(railWrite, &QAbstractButton::clicked, this, [this] { goToIndex(1); });
     connect(railTrash, &QAbstractButton::clicked, this, [this] { goToIndex(2); });
     connect(m_railSettings, &QAbstractButton::clicked, this, [this] { openSettings(false); });
+    connect(m_railInsight, &QAbstractButton::clicked, this, [this] { navigate(QStringLiteral("/insight"), false); });
     m_canvas->panels = {m_titlePanel, m_bottomBar, m_rail};
 
     connect(m_background, &ThemedShellBackground::backdropChanged, this, &DiaryShell::applyTheme);
@@ -252,7 +264,7 @@ void DiaryShell::setNavigationRequest(NavigationRequest request)
 
 std::optional<int> DiaryShell::primaryIndexForLocation(const QString& location)
 {
-    if (location.startsWith(u"/settings")) {
+    if (location.startsWith(u"/settings") || location.startsWith(u"/insight")) {
         return std::nullopt;
     }
     if (location.startsWith(u"/editor")) {
@@ -340,6 +352,9 @@ void DiaryShell::refresh()
 
     const bool gear = !wide && !settingsShowing;
     m_settingsButton->setVisible(gear);
+    const bool insightShowing = here.startsWith(u"/insight");
+    m_insightButton->setVisible(!wide && !insightShowing);
+    m_railInsight->setChecked(insightShowing);
     m_appBarTitle->setVisible(m_showTitle);
     m_titleSpacer->setVisible(!m_showTitle);
     const bool hasActions = gear || !actions().isEmpty();
@@ -401,6 +416,7 @@ void DiaryShell::applyTheme()
     m_theme = &theme;
     m_appBarTitle->setTheme(theme);
     m_settingsButton->setTheme(theme);
+    m_insightButton->setTheme(theme);
     for (ShellNavItem* item : std::as_const(m_barItems)) {
         item->setTheme(theme);
     }
@@ -434,6 +450,11 @@ void DiaryShell::updateTexts()
     }
     m_settingsButton->setToolTip(strings.settingsTitle());
     m_settingsButton->setAccessibleName(strings.settingsTitle());
+    const QString insight = InsightStrings(locale()).title();
+    m_insightButton->setToolTip(insight);
+    m_insightButton->setAccessibleName(insight);
+    m_railInsight->setText(insight);
+    m_railInsight->setAccessibleName(insight);
 }
 
 void DiaryShell::resizeEvent(QResizeEvent* event)

@@ -106,6 +106,8 @@ private:
     AppBarTitle* m_appBarTitle = nullptr;
     QWidget* m_titleSpacer = nullptr;
     ShellIconButton* m_settingsButton = nullptr;
+    ShellIconButton* m_insightButton = nullptr;
+    RailFooterAction* m_railInsight = nullptr;
     ShellGlassPanel* m_bottomBar = nullptr;
     QList<ShellNavItem*> m_barItems;
     ShellGlassPanel* m_rail = nullptr;

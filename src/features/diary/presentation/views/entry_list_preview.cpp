@@ -202,6 +202,38 @@ QString displayedTitle(const DiaryEntry& entry, const QLocale& locale)
     return entry.title.trimmed().isEmpty() ? DiaryRecordStrings(locale).untitledEntry() : entry.title;
 }
 
+/// The spans of a line (start, end in x) where one of the terms occurs, in any letter case.
+QList<std::pair<qreal, qreal>> markedSpans(const QString& line, const QStringList& terms, const QFont& font)
+{
+    QList<std::pair<int, int>> ranges;
+    for (const QString& term : terms) {
+        qsizetype from = 0;
+        while (!term.isEmpty()) {
+            const qsizetype found = line.indexOf(term, from, Qt::CaseInsensitive);
+            if (found < 0) {
+                break;
+            }
+            ranges.append({static_cast<int>(found), static_cast<int>(found + term.size())});
+            from = found + term.size();
+        }
+    }
+    QList<std::pair<qreal, qreal>> spans;
+    if (ranges.isEmpty()) {
+        return spans;
+    }
+    QTextLayout layout(line, font);
+    layout.beginLayout();
+    QTextLine row = layout.createLine();
+    if (row.isValid()) {
+        row.setNumColumns(static_cast<int>(line.size()));
+        for (const auto& [start, end] : std::as_const(ranges)) {
+            spans.append({row.cursorToX(start), row.cursorToX(end)});
+        }
+    }
+    layout.endLayout();
+    return spans;
+}
+
 bool hasVisibleText(const QString& text)
 {
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return !c.isSpace(); });
@@ -237,6 +269,8 @@ struct EntryListPreview::Layout {
     QStaticText timeText_;
     QList<QStaticText> contentTexts;
     QList<QStaticText> tagTexts;
+    /// The marked words: where they lie, in the preview's coordinates.
+    QList<QRectF> marks;
 };
 
 EntryListPreview::EntryListPreview(ProviderContainer& container, QWidget* parent)
@@ -305,6 +339,21 @@ void EntryListPreview::setLeadingEmoji(const QString& emoji)
         m_emoji = emoji;
         invalidate();
     }
+}
+
+void EntryListPreview::setHighlightTerms(const QStringList& terms)
+{
+    if (terms != m_highlightTerms) {
+        m_highlightTerms = terms;
+        invalidate();
+    }
+}
+
+QList<QRectF> EntryListPreview::highlightRects() const
+{
+    const Layout& layout = layoutFor(width());
+    prepareTexts(layout);
+    return layout.marks;
 }
 
 void EntryListPreview::setTrailing(QWidget* trailing)
@@ -664,6 +713,47 @@ void EntryListPreview::changeEvent(QEvent* event)
     }
 }
 
+void EntryListPreview::prepareTexts(const Layout& layout) const
+{
+    if (layout.textsPrepared) {
+        return;
+    }
+    const DiaryTheme& theme = appliedDiaryTheme();
+    const QFont base = font();
+    const QFont titleFont = titleStyle(theme).font(base);
+    const QFont timeFont = timeStyle(theme).font(base);
+    const QFont contentFont = contentStyle(theme).font(base);
+    const QFont tags = tagFont(theme, base);
+    auto& prepared = const_cast<Layout&>(layout);
+    for (const QString& line : layout.titleLines) {
+        prepared.titleTexts.append(staticLine(line));
+    }
+    prepared.timeText_ =
+        staticLine(QFontMetrics(timeFont).elidedText(layout.timeText, Qt::ElideRight, layout.time.width()));
+    for (const QString& line : layout.contentLines) {
+        prepared.contentTexts.append(staticLine(line));
+    }
+    const QFontMetrics tagMetrics(tags);
+    for (qsizetype index = 0; index < layout.tags.size(); ++index) {
+        prepared.tagTexts.append(staticLine(
+            tagMetrics.elidedText(m_entry.tags[index], Qt::ElideRight, layout.tags[index].width() - 2 * tagInsetH)));
+    }
+    if (!m_highlightTerms.isEmpty()) {
+        const auto markLines = [&](const QStringList& lines, const QRect& box, int lineHeight, const QFont& font) {
+            const qreal height = QFontMetricsF(font).height();
+            for (qsizetype index = 0; index < lines.size(); ++index) {
+                const qreal top = box.top() + static_cast<qreal>(index) * lineHeight + (lineHeight - height) / 2;
+                for (const auto& [start, end] : markedSpans(lines.at(index), m_highlightTerms, font)) {
+                    prepared.marks.append(QRectF(box.left() + start - 2, top, end - start + 4, height));
+                }
+            }
+        };
+        markLines(layout.titleLines, layout.title, layout.titleLineHeight, titleFont);
+        markLines(layout.contentLines, layout.content, layout.contentLineHeight, contentFont);
+    }
+    prepared.textsPrepared = true;
+}
+
 void EntryListPreview::paintEvent(QPaintEvent*)
 {
     const Layout& layout = layoutFor(width());
@@ -676,23 +766,7 @@ void EntryListPreview::paintEvent(QPaintEvent*)
     const QFont timeFont = time.font(base);
     const QFont contentFont = content.font(base);
     const QFont tags = tagFont(theme, base);
-    if (!layout.textsPrepared) {
-        auto& prepared = const_cast<Layout&>(layout);
-        for (const QString& line : layout.titleLines) {
-            prepared.titleTexts.append(staticLine(line));
-        }
-        prepared.timeText_ =
-            staticLine(QFontMetrics(timeFont).elidedText(layout.timeText, Qt::ElideRight, layout.time.width()));
-        for (const QString& line : layout.contentLines) {
-            prepared.contentTexts.append(staticLine(line));
-        }
-        const QFontMetrics tagMetrics(tags);
-        for (qsizetype index = 0; index < layout.tags.size(); ++index) {
-            prepared.tagTexts.append(staticLine(tagMetrics.elidedText(m_entry.tags[index], Qt::ElideRight,
-                                                                      layout.tags[index].width() - 2 * tagInsetH)));
-        }
-        prepared.textsPrepared = true;
-    }
+    prepareTexts(layout);
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -704,6 +778,17 @@ void EntryListPreview::paintEvent(QPaintEvent*)
         painter.drawPixmap(
             QPointF(layout.leading.left(), layout.leading.top() + (layout.leading.height() - size.height()) / 2),
             emoji);
+    }
+    if (!layout.marks.isEmpty()) {
+        // The marks lie under the text, in the primary colour faintly enough to read through.
+        QColor mark = theme.scheme.primary;
+        mark.setAlphaF(theme.isDark() ? 0.34 : 0.2);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(mark);
+        for (const QRectF& box : layout.marks) {
+            painter.drawRoundedRect(box, 4, 4);
+        }
+        painter.setBrush(Qt::NoBrush);
     }
     // Every line's baseline sits where the font's own line would put it, whatever fonts the
     // line falls back to.

@@ -56,6 +56,12 @@ public:
     void setTrailing(QWidget* trailing);
     /// Wrapped under the tags; the preview takes them over.
     void setMetaPills(const QList<QWidget*>& pills);
+    /// Words marked wherever they occur in the title and the excerpt, in any letter case (the
+    /// words of a search); empty for none.
+    void setHighlightTerms(const QStringList& terms);
+    const QStringList& highlightTerms() const { return m_highlightTerms; }
+    /// Where the marks lie in the preview, at the current width (for tests).
+    QList<QRectF> highlightRects() const;
 
     /// The first image (style dateTime), then the first video (style day); none without media.
     static QList<CompactPreviewSpec> compactSpecs(const DiaryEntry& entry, bool showVisualMedia);
@@ -117,6 +123,8 @@ protected:
 private:
     struct Layout;
     const Layout& layoutFor(int width) const;
+    /// Lays out the lines as static text and places the marks, once per layout.
+    void prepareTexts(const Layout& layout) const;
     void placeChildren();
     void invalidate();
 
@@ -126,6 +134,7 @@ private:
     QString m_emoji;
     QWidget* m_trailing = nullptr;
     QList<QWidget*> m_metaPills;
+    QStringList m_highlightTerms;
     QList<CompactPreviewSpec> m_thumbs;
     QList<VisualMediaTile*> m_tiles;
     QList<AudioAttachmentTile*> m_audio;

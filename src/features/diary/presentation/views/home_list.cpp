@@ -1,25 +1,35 @@
 #include "features/diary/presentation/views/home_list.h"
 
+#include "app/icons/material_icons.h"
 #include "app/kit/kit_control_look.h"
 #include "app/kit/kit_dialog.h"
 #include "app/localization/app_strings.h"
 #include "app/modal_dialogs.h"
 #include "app/router.h"
+#include "app/theme/application_theme.h"
+#include "app/theme/diary_theme.h"
 #include "app/themed_snackbar.h"
 #include "core/platform/clock.h"
 #include "core/state/future_utils.h"
 #include "features/diary/application/diary_controller.h"
+#include "features/diary/data/local/diary_search.h"
+#include "features/diary/presentation/localization/diary_record_strings.h"
 #include "features/diary/presentation/localization/editor_strings.h"
 #include "features/diary/presentation/localization/home_strings.h"
+#include "features/diary/presentation/models/on_this_day.h"
 #include "features/diary/presentation/views/diary_card.h"
 #include "features/diary/presentation/views/home_list_log.h"
 #include "features/diary/presentation/views/home_list_parts.h"
 #include "features/diary/services/diary_list_settings.h"
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -42,6 +52,7 @@ HomeList::HomeList(ProviderContainer& container, QWidget* parent)
     : QWidget(parent)
     , m_container(container)
     , m_visualMedia(container.read(diaryListVisualMediaVisibilityControllerProvider))
+    , m_onThisDaySetting(container.read(diaryListOnThisDayControllerProvider))
 {
     setObjectName(QStringLiteral("home-list"));
     auto* layout = new QVBoxLayout(this);
@@ -63,8 +74,24 @@ HomeList::HomeList(ProviderContainer& container, QWidget* parent)
     auto* headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->setSpacing(0);
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("home-search-field"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setMinimumHeight(44);
+    m_search->addAction(new QAction(m_search), QLineEdit::LeadingPosition);
+    m_search->installEventFilter(this);
+    headerLayout->addWidget(m_search);
+    headerLayout->addSpacing(18);
     m_filterCard = new CalendarFilterCard;
     headerLayout->addWidget(m_filterCard);
+    // The card brings its own room above it, so that the gaps stay even while it is hidden.
+    m_onThisDayRoom = new QWidget;
+    auto* onThisDayLayout = new QVBoxLayout(m_onThisDayRoom);
+    onThisDayLayout->setContentsMargins(0, 18, 0, 0);
+    m_onThisDay = new OnThisDayCard;
+    onThisDayLayout->addWidget(m_onThisDay);
+    m_onThisDayRoom->hide();
+    headerLayout->addWidget(m_onThisDayRoom);
     headerLayout->addSpacing(36);
     m_sectionHeader = new SectionHeader;
     headerLayout->addWidget(m_sectionHeader);
@@ -88,6 +115,14 @@ HomeList::HomeList(ProviderContainer& container, QWidget* parent)
         }
     });
     connect(m_visualMedia.get(), &AsyncStateHolderBase::changed, this, [this] { m_column->reload(); });
+    connect(m_onThisDaySetting.get(), &AsyncStateHolderBase::changed, this, [this] {
+        updateOnThisDay();
+        m_column->relayoutHeaderAndFooter();
+    });
+    connect(m_search, &QLineEdit::textChanged, this, [this] { runSearch(); });
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] { focusSearch(); });
+    updateSearchIcon();
 
     m_column->setSource(this);
     applyFilter();
@@ -105,6 +140,10 @@ void HomeList::setEntries(const QList<DiaryEntry>& entries)
     }
     m_entries = entries;
     applyFilter();
+    if (m_searchMatches) {
+        // An entry saved or changed elsewhere may now match, or no longer.
+        runSearch();
+    }
 }
 
 void HomeList::resetFilter()
@@ -125,6 +164,78 @@ void HomeList::setState(const HomeListState& state)
 void HomeList::clearFilter()
 {
     setState(HomeListState{});
+}
+
+void HomeList::showDay(QDate day)
+{
+    setState(HomeListState::forDay(day));
+}
+
+void HomeList::focusSearch()
+{
+    m_search->setFocus(Qt::ShortcutFocusReason);
+    m_search->selectAll();
+}
+
+void HomeList::clearSearch()
+{
+    m_search->clear();
+}
+
+void HomeList::runSearch()
+{
+    const QString query = m_search->text().trimmed();
+    if (query.isEmpty()) {
+        m_searchAgain = false;
+        if (m_searchMatches) {
+            m_searchMatches.reset();
+            m_highlightTerms.clear();
+            applyFilter();
+        }
+        return;
+    }
+    if (m_searchRunning) {
+        m_searchAgain = true;
+        return;
+    }
+    m_searchRunning = true;
+    continueOn(this, m_container.read(diaryControllerProvider)->searchEntryIds(query),
+               [this, query](QFuture<QStringList> done) {
+                   m_searchRunning = false;
+                   QStringList ids;
+                   try {
+                       ids = takeResult(done);
+                   } catch (const AppException& error) {
+                       showAppSnackBar(window(), HomeStrings(locale()).searchFailed(error.toString()),
+                                       AppSnackBarTone::error);
+                       return;
+                   }
+                   if (m_searchAgain || m_search->text().trimmed() != query) {
+                       m_searchAgain = false;
+                       runSearch();
+                       return;
+                   }
+                   const QStringList terms = diarySearch::queryTerms(query);
+                   // New words start at the top; the same words searched again after a save keep
+                   // the place in the list.
+                   const bool newWords = terms != m_highlightTerms || !m_searchMatches;
+                   m_searchMatches = QSet<QString>(ids.cbegin(), ids.cend());
+                   m_highlightTerms = terms;
+                   applyFilter();
+                   if (newWords) {
+                       m_column->verticalScrollBar()->setValue(0);
+                   }
+               });
+}
+
+void HomeList::updateSearchIcon()
+{
+    const DiaryTheme& theme = appliedDiaryTheme();
+    const QList<QAction*> actions = m_search->actions();
+    if (!actions.isEmpty()) {
+        actions.first()->setIcon(materialQIcon(QStringLiteral("search"), theme.scheme.onSurfaceVariant,
+                                               theme.scheme.onSurfaceVariant, 20, devicePixelRatioF()));
+    }
 }
 
 QDate HomeList::today() const
@@ -206,9 +317,11 @@ void HomeList::confirmMoveToTrash(const DiaryEntry& entry)
 
 void HomeList::applyFilter()
 {
-    m_shown = filteredEntryIndexes(m_entries, m_state);
-    updateTexts();
+    m_shown = filteredEntryIndexes(m_entries, m_state, m_searchMatches);
+    // The column learns the new rows before the header changes its height (the on-this-day card
+    // comes and goes with the filter): laying out the header binds the rows in view.
     m_column->reload();
+    updateTexts();
 }
 
 void HomeList::updateTexts()
@@ -218,6 +331,8 @@ void HomeList::updateTexts()
     const HomeFilterTexts texts = homeFilterTexts(m_state, today(), locale());
     const int count = static_cast<int>(m_shown.size());
     m_filterCard->setTexts(texts.selectionLabel, strings.matchedEntryCountLabel(count));
+    m_search->setPlaceholderText(home.searchPlaceholder());
+    m_search->setAccessibleName(home.searchPlaceholder());
     m_filterCard->viewAll()->setLabel(home.viewAll());
     m_filterCard->viewAll()->setSelected(m_state.mode == CalendarFilterMode::all);
     m_filterCard->pickDay()->setLabel(home.pickDate());
@@ -227,19 +342,56 @@ void HomeList::updateTexts()
     for (FilterActionPill* pill : {m_filterCard->viewAll(), m_filterCard->pickDay(), m_filterCard->pickRange()}) {
         pill->setAccessibleName(pill->label());
     }
-    m_sectionHeader->setTitle(texts.sectionTitle);
+    const bool searching = m_searchMatches.has_value();
+    m_sectionHeader->setTitle(searching && texts.sectionTitle.isEmpty() ? home.searchResultsTitle()
+                                                                        : texts.sectionTitle);
     m_sectionHeader->setCount(strings.entryCountLabel(count));
+    updateOnThisDay();
 
     m_empty->setVisible(m_shown.isEmpty());
     if (m_entries.isEmpty()) {
         m_empty->setContent(home.noEntriesYet(), home.firstEntryPrompt(), QStringLiteral("add"), strings.newEntry());
         m_empty->setOnAction([this] { m_container.read(appRouterProvider)->go(QStringLiteral("/editor")); });
+    } else if (searching) {
+        m_empty->setContent(home.noSearchResults(m_search->text().trimmed()), home.searchEmptyHint(),
+                            QStringLiteral("search"), home.clearSearch());
+        m_empty->setOnAction([this] { clearSearch(); });
     } else {
         m_empty->setContent(texts.emptyStateTitle, home.calendarFilterEmptyHint(), QStringLiteral("highlight_off"),
                             home.clearDateFilter());
         m_empty->setOnAction([this] { clearFilter(); });
     }
     m_column->relayoutHeaderAndFooter();
+}
+
+void HomeList::updateOnThisDay()
+{
+    const bool wanted = resolveShowOnThisDay(m_onThisDaySetting->state()) && m_state.mode == CalendarFilterMode::all &&
+                        !m_searchMatches;
+    const QList<OnThisDayItem> found = wanted ? onThisDayEntries(m_entries, today()) : QList<OnThisDayItem>{};
+    if (found.isEmpty()) {
+        m_onThisDayRoom->hide();
+        return;
+    }
+    const HomeStrings home(locale());
+    const DiaryRecordStrings records(locale());
+    QList<OnThisDayCard::Item> items;
+    for (const OnThisDayItem& item : found) {
+        const DiaryEntry& entry = m_entries.at(item.index);
+        const QString title = entry.title.trimmed().isEmpty() ? records.untitledEntry() : entry.title;
+        const QString id = entry.id;
+        items.append({home.yearsAgo(item.yearsAgo) + u" · " + title, [this, id] {
+                          for (const DiaryEntry& candidate : std::as_const(m_entries)) {
+                              if (candidate.id == id) {
+                                  openEditor(candidate);
+                                  return;
+                              }
+                          }
+                      }});
+    }
+    m_onThisDay->setTitle(home.onThisDayTitle());
+    m_onThisDay->setItems(items);
+    m_onThisDayRoom->show();
 }
 
 const EntryListPreview::EstimateMetrics& HomeList::estimateMetrics() const
@@ -273,6 +425,14 @@ QWidget* HomeList::createItem(QWidget* parent)
 
 bool HomeList::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_search) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+            !m_search->text().isEmpty()) {
+            clearSearch();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::Paint && !m_firstPaintReported) {
         m_firstPaintReported = true;
         watched->removeEventFilter(this);
@@ -287,6 +447,7 @@ void HomeList::bindItem(QWidget* widget, int index)
     auto* card = static_cast<DiaryCard*>(widget);
     const DiaryEntry& entry = m_entries.at(m_shown.at(index));
     card->setEntry(entry, showsVisualMedia());
+    card->preview()->setHighlightTerms(m_highlightTerms);
     const QString id = entry.id;
     const auto open = [this, id] {
         for (const DiaryEntry& candidate : std::as_const(m_entries)) {
@@ -315,6 +476,9 @@ void HomeList::changeEvent(QEvent* event)
     // palette, say) keeps the guesses.
     if (isKitThemeChange(event->type()) && m_column && m_estimates.refresh(font())) {
         m_column->reload();
+    }
+    if (isKitThemeChange(event->type()) && m_search) {
+        updateSearchIcon();
     }
     if (event->type() == QEvent::LocaleChange) {
         updateTexts();

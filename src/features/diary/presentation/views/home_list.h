@@ -10,16 +10,21 @@
 #include <optional>
 
 class CalendarFilterCard;
+class DiaryListOnThisDayController;
 class DiaryListVisualMediaVisibilityController;
 class EmptyStateCard;
+class OnThisDayCard;
 class ProviderContainer;
+class QLineEdit;
 class SectionHeader;
 
 /// The home screen's list: the filter card, the section header with the number of entries, and
 /// a card per entry that passes the filter, newest first (or an empty state). Only the cards in
 /// view exist, so a diary of many years opens and scrolls as quickly as a short one. The filter
 /// lives here: it survives new lists of the same entries and starts again as "all dates" when
-/// the list is built anew (resetFilter).
+/// the list is built anew (resetFilter). The search field above the filter narrows the list to
+/// the entries that contain every word typed; it combines with the filter and stays through
+/// new lists (which it searches again).
 class HomeList final : public QWidget, private KitLazyColumn::Source {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HomeList)
@@ -43,6 +48,16 @@ public:
     /// Opens the range picker and applies the chosen range.
     void pickRange();
     void clearFilter();
+    /// Shows one day, as if it had been picked.
+    void showDay(QDate day);
+    /// Puts the keyboard in the search field (Ctrl+F, Cmd+F on macOS).
+    void focusSearch();
+    /// Empties the search field: the list shows every entry that passes the filter.
+    void clearSearch();
+    /// The ids the search found for the field's text; nothing while the field is empty.
+    const std::optional<QSet<QString>>& searchMatches() const { return m_searchMatches; }
+    /// Whether a search runs on the storage worker for the field's current text.
+    bool isSearching() const { return m_searchRunning; }
     /// Opens the entry in the editor, above the home screen.
     void openEditor(const DiaryEntry& entry);
     /// Asks, then moves the entry to the trash.
@@ -50,6 +65,10 @@ public:
 
     KitLazyColumn* column() const { return m_column; }
     CalendarFilterCard* filterCard() const { return m_filterCard; }
+    QLineEdit* searchField() const { return m_search; }
+    /// Shown above the cards while every entry is listed, when the setting is on and earlier
+    /// years have entries of today's calendar day.
+    OnThisDayCard* onThisDayCard() const { return m_onThisDay; }
     SectionHeader* sectionHeader() const { return m_sectionHeader; }
     EmptyStateCard* emptyState() const { return m_empty; }
 
@@ -65,6 +84,12 @@ private:
     void bindItem(QWidget* widget, int index) override;
 
     void setState(const HomeListState& state);
+    /// Searches for the field's text, or clears the search when it is blank. One search runs at
+    /// a time: text typed meanwhile is searched for when it ends, and the result for text that
+    /// has changed since is dropped.
+    void runSearch();
+    void updateSearchIcon();
+    void updateOnThisDay();
     void applyFilter();
     void updateTexts();
     bool showsVisualMedia() const;
@@ -74,6 +99,7 @@ private:
 
     ProviderContainer& m_container;
     std::shared_ptr<DiaryListVisualMediaVisibilityController> m_visualMedia;
+    std::shared_ptr<DiaryListOnThisDayController> m_onThisDaySetting;
     QList<DiaryEntry> m_entries;
     QList<int> m_shown;
     HomeListState m_state;
@@ -81,6 +107,14 @@ private:
     CalendarFilterCard* m_filterCard = nullptr;
     SectionHeader* m_sectionHeader = nullptr;
     EmptyStateCard* m_empty = nullptr;
+    QLineEdit* m_search = nullptr;
+    OnThisDayCard* m_onThisDay = nullptr;
+    QWidget* m_onThisDayRoom = nullptr;
+    std::optional<QSet<QString>> m_searchMatches;
+    /// The words the shown matches were found for, marked in the cards.
+    QStringList m_highlightTerms;
+    bool m_searchRunning = false;
+    bool m_searchAgain = false;
     bool m_picking = false;
     mutable EntryListPreview::EstimateMetricsCache m_estimates;
     bool m_firstPaintReported = false;

@@ -311,3 +311,73 @@ void EmptyStateCard::changeEvent(QEvent* event)
         applyTheme();
     }
 }
+
+// OnThisDayCard
+
+OnThisDayCard::OnThisDayCard(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("home-on-this-day"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(DiaryCard::padding, DiaryCard::padding, DiaryCard::padding, DiaryCard::padding);
+    layout->setSpacing(14);
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(10);
+    m_icon = new QLabel;
+    heading->addWidget(m_icon, 0, Qt::AlignVCenter);
+    m_title = new QLabel;
+    m_title->setObjectName(QStringLiteral("home-on-this-day-title"));
+    heading->addWidget(m_title, 1, Qt::AlignVCenter);
+    layout->addLayout(heading);
+    m_flow = new KitFlowLayout(nullptr, 10, 10);
+    layout->addLayout(m_flow);
+    applyTheme();
+}
+
+void OnThisDayCard::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
+
+void OnThisDayCard::setItems(const QList<Item>& items)
+{
+    while (m_pills.size() > items.size()) {
+        delete m_pills.takeLast();
+    }
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        if (index == m_pills.size()) {
+            auto* pill = new FilterActionPill(QString(), this);
+            pill->setObjectName(QStringLiteral("home-on-this-day-entry-%1").arg(index));
+            m_flow->addWidget(pill);
+            m_pills.append(pill);
+        }
+        FilterActionPill* pill = m_pills.at(index);
+        pill->setLabel(items.at(index).label);
+        pill->setAccessibleName(items.at(index).label);
+        pill->setOnPressed(items.at(index).open);
+    }
+    updateGeometry();
+}
+
+void OnThisDayCard::applyTheme()
+{
+    const DiaryTheme& theme = appliedDiaryTheme();
+    m_icon->setPixmap(materialIcon(QStringLiteral("event"), theme.scheme.primary, 22, this));
+    DiaryTextStyle heading = theme.text.titleMedium;
+    heading.weight = 700;
+    styleLabel(m_title, heading, QFont());
+}
+
+void OnThisDayCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintEntryCardGround(painter, this, false);
+}
+
+void OnThisDayCard::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (isKitThemeChange(event->type())) {
+        applyTheme();
+    }
+}

@@ -5,7 +5,10 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <functional>
+
 class KitActionButton;
+class KitFlowLayout;
 class QLabel;
 
 /// A stadium-shaped choice of the home list's filter card. Selected, it takes the primary colour
@@ -126,4 +129,36 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_hint = nullptr;
     KitActionButton* m_action = nullptr;
+};
+
+/// The entries written on this calendar day in earlier years, above the home list's cards: a
+/// heading and one pill per entry ("3 years ago · Title") that opens it.
+class OnThisDayCard final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OnThisDayCard)
+
+public:
+    struct Item {
+        QString label;
+        std::function<void()> open;
+    };
+
+    explicit OnThisDayCard(QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    void setItems(const QList<Item>& items);
+    QLabel* titleLabel() const { return m_title; }
+    const QList<FilterActionPill*>& pills() const { return m_pills; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyTheme();
+
+    QLabel* m_icon = nullptr;
+    QLabel* m_title = nullptr;
+    KitFlowLayout* m_flow = nullptr;
+    QList<FilterActionPill*> m_pills;
 };

@@ -454,6 +454,10 @@ private Q_SLOTS:
                                     << QStringLiteral("diary_list_settings.json")
                                     << QStringLiteral("Diary list media visibility updated.")
                                     << QStringLiteral("Failed to update diary list media visibility: ");
+        QTest::newRow("on this day") << QStringLiteral("settings-diary-list-on-this-day")
+                                     << QStringLiteral("diary_list_settings.json")
+                                     << QStringLiteral("“On this day” setting updated.")
+                                     << QStringLiteral("Failed to update the “On this day” setting: ");
         QTest::newRow("ai analysis") << QStringLiteral("settings-ai-analysis")
                                      << QStringLiteral("diary_ai_settings.json")
                                      << QStringLiteral("AI analysis visibility updated.")

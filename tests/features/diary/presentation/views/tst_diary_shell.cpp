@@ -24,7 +24,7 @@ namespace {
 
 const QStringList barItems{u"shell-nav-home"_qs, u"shell-nav-write"_qs, u"shell-nav-trash"_qs};
 const QStringList railItems{u"shell-rail-home"_qs, u"shell-rail-write"_qs, u"shell-rail-settings"_qs,
-                            u"shell-rail-trash"_qs};
+                            u"shell-rail-trash"_qs, u"shell-rail-insight"_qs};
 
 QAbstractButton* button(const QWidget& shell, const QString& name)
 {
@@ -200,6 +200,10 @@ private Q_SLOTS:
             << u"/trash/preview"_qs << wide << QStringList{u"shell-rail-trash"_qs} << false;
         QTest::newRow("timeline compact") << u"/timeline"_qs << compact << QStringList{u"shell-nav-home"_qs} << true;
         QTest::newRow("timeline wide") << u"/timeline"_qs << wide << QStringList{u"shell-rail-home"_qs} << false;
+        QTest::newRow("insight compact marks home")
+            << u"/insight"_qs << compact << QStringList{u"shell-nav-home"_qs} << true;
+        QTest::newRow("insight wide marks insight only")
+            << u"/insight"_qs << wide << QStringList{u"shell-rail-insight"_qs} << false;
     }
 
     void navigationMarksTheLocation()
@@ -215,6 +219,11 @@ private Q_SLOTS:
         const bool wide = width >= DiaryShell::wideLayoutWidth;
         QCOMPARE(marked(shown.shell, wide ? railItems : barItems), marks);
         QCOMPARE(button(shown.shell, u"shell-settings-button"_qs)->isVisible(), gear);
+        // The insight page is one press away: in the title panel (which the settings screen does
+        // without) or in the rail; not on itself.
+        QCOMPARE(button(shown.shell, u"shell-insight-button"_qs)->isVisible(),
+                 !wide && location != u"/insight" && location != u"/settings");
+        QVERIFY(button(shown.shell, u"shell-rail-insight"_qs)->isVisible() == wide);
         // Without actions and without a title, the panel is there only for the gear.
         QCOMPARE(widget(shown.shell, u"shell-title-panel"_qs)->isVisible(), gear);
     }
@@ -430,7 +439,7 @@ private Q_SLOTS:
         // The frost is what lies behind, softened: inside the rail the backdrop's thin lines are
         // gone, so neighbouring pixels differ far less than in the bare backdrop.
         const QImage backdrop = renderThemeBackdrop(DiaryThemePreset::daylight, shell.size());
-        const QRect inside(30, 300, 80, 200); // between Settings and Trash
+        const QRect inside(30, 390, 80, 180); // between Settings and Trash
         const int bare = variation(backdrop, inside);
         const int frosted = variation(frame, inside);
         // The tint alone would keep about half of the steps (it covers the backdrop at 0.36 to 0.5).
