@@ -987,17 +987,17 @@ void CameraCapturePage::syncBottomBar()
         old->deleteLater();
     }
     m_bottomButtons.clear();
-    for (const BottomButton& spec : std::as_const(buttons)) {
-        auto* button = new KitActionButton(spec.label, spec.variant, m_bottomBar);
-        button->setObjectName(spec.name);
-        button->setIconName(spec.icon);
+    for (const BottomButton& wanted : std::as_const(buttons)) {
+        auto* button = new KitActionButton(wanted.label, wanted.variant, m_bottomBar);
+        button->setObjectName(wanted.name);
+        button->setIconName(wanted.icon);
         button->setExpand(true);
         button->setMinHeight(single ? 54 : KitActionButton::defaultMinHeight);
-        button->setDanger(spec.danger);
-        if (spec.enabled && spec.action) {
-            button->setOnPressed(spec.action);
+        button->setDanger(wanted.danger);
+        if (wanted.enabled && wanted.action) {
+            button->setOnPressed(wanted.action);
         }
-        button->setLoading(spec.loading);
+        button->setLoading(wanted.loading);
         m_bottomRow->addWidget(button, 1);
         // Shown now rather than by the layout's queued call, so the bar is never empty.
         button->show();
