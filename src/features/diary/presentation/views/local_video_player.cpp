@@ -145,6 +145,8 @@ void LocalVideoPlayer::releasePlayer()
 void LocalVideoPlayer::initializePlayer()
 {
     releasePlayer();
+    m_poster = QImage();
+    m_hasPlayed = false;
     m_player = new QMediaPlayer(this);
     m_surface = new QVideoWidget(this);
     m_surface->setObjectName(QStringLiteral("local-video-surface"));
@@ -159,6 +161,18 @@ void LocalVideoPlayer::initializePlayer()
         m_player->setAudioOutput(m_audio);
     }
     m_player->setVideoOutput(m_surface);
+    connect(m_surface->videoSink(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+        if (m_poster.isNull() && frame.isValid()) {
+            m_poster = frame.toImage();
+            update();
+        }
+    });
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
+        if (state == QMediaPlayer::PlayingState && !m_hasPlayed) {
+            m_hasPlayed = true;
+            updateSurface();
+        }
+    });
     if (m_controls) {
         connect(m_player, &QMediaPlayer::playbackStateChanged, this, &LocalVideoPlayer::updateControls);
         connect(m_player, &QMediaPlayer::positionChanged, this, &LocalVideoPlayer::updateControls);
@@ -222,9 +236,7 @@ void LocalVideoPlayer::setLoadState(LoadState state)
     m_indicator->setVisible(state == LoadState::loading);
     m_error->setVisible(state == LoadState::failed);
     m_error->setText(m_errorText);
-    if (m_surface) {
-        m_surface->setVisible(state == LoadState::ready);
-    }
+    updateSurface();
     if (m_controls) {
         m_controls->setVisible(state == LoadState::ready);
         m_controls->raise();
@@ -233,6 +245,20 @@ void LocalVideoPlayer::setLoadState(LoadState state)
     updateControls();
     update();
     Q_EMIT loadStateChanged();
+}
+
+void LocalVideoPlayer::updateSurface()
+{
+    if (m_surface) {
+        m_surface->setVisible(m_loadState == LoadState::ready && (m_hasPlayed || m_poster.isNull()));
+    }
+    update();
+}
+
+QRect LocalVideoPlayer::pictureRect() const
+{
+    const int controlsHeight = m_controls && m_controls->isVisibleTo(this) ? m_controls->height() : 0;
+    return QRect(0, 0, width(), std::max(0, height() - controlsHeight));
 }
 
 void LocalVideoPlayer::updateControls()
@@ -276,4 +302,15 @@ void LocalVideoPlayer::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
+    if (m_loadState != LoadState::ready || m_hasPlayed || m_poster.isNull()) {
+        return;
+    }
+    const QRect area = pictureRect();
+    const QSize size = m_poster.size().scaled(area.size(), m_fit == VideoFit::cover ? Qt::KeepAspectRatioByExpanding
+                                                                                    : Qt::KeepAspectRatio);
+    QRect target(QPoint(0, 0), size);
+    target.moveCenter(area.center());
+    painter.setClipRect(area);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, m_poster);
 }

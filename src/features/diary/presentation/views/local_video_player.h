@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -67,6 +68,9 @@ private:
     void setLoadState(LoadState state);
     void layoutChildren();
     void updateControls();
+    void updateSurface();
+    /// Where the picture goes: the whole player above the controls.
+    QRect pictureRect() const;
 
     QString m_path;
     bool m_showControls;
@@ -79,6 +83,10 @@ private:
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audio = nullptr;
     QVideoWidget* m_surface = nullptr;
+    /// The first frame, drawn by the player itself until playback first starts: a paused video
+    /// surface that has never played may stay black on some systems.
+    QImage m_poster;
+    bool m_hasPlayed = false;
     KitActivityIndicator* m_indicator = nullptr;
     QLabel* m_error = nullptr;
     QWidget* m_controls = nullptr;

@@ -3,6 +3,7 @@
 #include "support/media_files.h"
 #include "support/test_support.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QTemporaryDir>
@@ -58,9 +59,18 @@ private Q_SLOTS:
         QVERIFY(player.loadFuture().isFinished());
         QCOMPARE(player.player()->playbackState(), QMediaPlayer::PausedState);
         QCOMPARE(player.player()->position(), 0);
-        QVERIFY(player.surface()->isVisible());
         QVERIFY(!player.findChild<KitActivityIndicator*>()->isVisible());
         QVERIFY(player.findChild<QWidget*>(u"local-video-controls"_qs)->isVisible());
+        // Until it first plays, the player draws the first frame itself, fitted above the controls.
+        QVERIFY(!player.surface()->isVisible());
+        const QImage shown = player.grab().toImage();
+        const QColor middle = shown.pixelColor(shown.width() / 2, (shown.height() - 40) / 2);
+        QVERIFY2(middle.red() > 200 && middle.green() < 60 && middle.blue() < 60, qPrintable(middle.name()));
+        // The red clip is 16:9 in a 320-wide player: black bands stay above and below it.
+        QCOMPARE(shown.pixelColor(shown.width() / 2, 2), QColor(Qt::black));
+
+        player.player()->play();
+        QTRY_VERIFY(player.surface()->isVisible());
     }
 
     void aNewPathShowsProgressAgainThenTheNewVideo()
