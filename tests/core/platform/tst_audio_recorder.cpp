@@ -154,7 +154,9 @@ private Q_SLOTS:
         QCOMPARE(audio.audioObjectType, 2);
         QCOMPARE(audio.channels, 2);
         QCOMPARE(audio.sampleRate, 44100);
-        QVERIFY2(std::abs(audio.durationSeconds - seconds) < 0.6,
+        // The sound lasts about as long as the wait between start and stop; the time measured
+        // around them also holds how long stopping took, which grows on a busy machine.
+        QVERIFY2(audio.durationSeconds > 2.5 - 0.6 && audio.durationSeconds < seconds + 0.3,
                  qPrintable(u"file %1 s, recorded %2 s"_s.arg(audio.durationSeconds).arg(seconds)));
     }
 };

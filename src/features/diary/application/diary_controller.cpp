@@ -190,6 +190,12 @@ QFuture<void> TrashDiaryController::restoreEntries(const DiaryEntryList& entries
     });
 }
 
+QFuture<QStringList> TrashDiaryController::searchEntryIds(const QString& query)
+{
+    std::shared_ptr<DiaryRepository> repository = container().read(diaryRepositoryProvider);
+    return worker()->submit([repository, query] { return repository->searchEntryIds(query, true); });
+}
+
 QFuture<void> TrashDiaryController::clearTrash(const DiaryEntryList& entries)
 {
     if (entries.isEmpty()) {

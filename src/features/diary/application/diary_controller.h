@@ -75,6 +75,9 @@ public:
     /// Deletes the entries for good: their rows in one transaction, then their files. An empty
     /// list does nothing.
     QFuture<void> clearTrash(const DiaryEntryList& entries);
+    /// The ids of the trashed entries holding every word of the query, like the live list's
+    /// search; reads only.
+    QFuture<QStringList> searchEntryIds(const QString& query);
 
 protected:
     QFuture<DiaryEntryList> build() override;

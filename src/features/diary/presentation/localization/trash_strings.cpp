@@ -44,6 +44,11 @@ QString TrashStrings::trashEmpty() const
     return pick(u"Trash is empty.", u"垃圾桶里还没有日记。");
 }
 
+QString TrashStrings::searchTrash() const
+{
+    return pick(u"Search the trash", u"搜索垃圾桶");
+}
+
 // Composed texts
 
 QString TrashStrings::trashedAtLabel(const QDateTime& time) const
@@ -53,4 +58,12 @@ QString TrashStrings::trashedAtLabel(const QDateTime& time) const
         return u"删除时间：" % formatted;
     }
     return u"Moved to trash: " % formatted;
+}
+
+QString TrashStrings::noTrashSearchResults(const QString& query) const
+{
+    if (isChinese()) {
+        return u"垃圾桶里没有与“" % query % u"”匹配的日记。";
+    }
+    return u"No entries in the trash match “" % query % u"”.";
 }

@@ -18,7 +18,9 @@ public:
     QString selectAll() const;
     QString trashedEntryHint() const;
     QString trashEmpty() const;
+    QString searchTrash() const;
 
     // Composed texts
     QString trashedAtLabel(const QDateTime& time) const;
+    QString noTrashSearchResults(const QString& query) const;
 };

@@ -12,8 +12,10 @@
 #include "app/theme/diary_style_sheet.h"
 #include "app/theme/diary_theme.h"
 #include "app/themed_snackbar.h"
+#include "core/errors/app_exception.h"
 #include "core/state/future_utils.h"
 #include "features/diary/application/diary_controller.h"
+#include "features/diary/presentation/localization/home_strings.h"
 #include "features/diary/presentation/localization/trash_strings.h"
 #include "features/diary/presentation/views/diary_card.h"
 #include "features/diary/presentation/views/diary_shell.h"
@@ -23,7 +25,9 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -115,7 +119,22 @@ TrashPage::TrashPage(ProviderContainer& container, QWidget* parent)
     m_clear->setIconName(QStringLiteral("delete_sweep"));
     m_clear->setDanger(true);
     row->addWidget(m_clear);
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("trash-search-field"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setMinimumHeight(44);
+    m_search->setMinimumWidth(240);
+    row->addWidget(m_search);
     m_column->setHeader(toolbar);
+    m_noResults = new QLabel;
+    m_noResults->setObjectName(QStringLiteral("trash-no-results"));
+    m_noResults->setAlignment(Qt::AlignCenter);
+    m_noResults->setWordWrap(true);
+    m_noResults->setContentsMargins(0, 24, 0, 24);
+    m_noResults->setProperty(diaryStyleProperty::text, diaryTextRoleName(DiaryTextRole::bodyMedium));
+    m_noResults->hide();
+    m_column->setFooter(m_noResults);
+    connect(m_search, &QLineEdit::textChanged, this, [this] { runSearch(); });
     m_views->addWidget(m_column);
     m_shell->setChild(m_views);
 
@@ -154,15 +173,13 @@ void TrashPage::sync()
         return;
     }
     const QList<DiaryEntry>& entries = *state.value();
-    // Entries that left the trash (restored here or elsewhere) leave the selection too.
-    QSet<QString> listed;
-    for (const DiaryEntry& entry : entries) {
-        listed.insert(entry.id);
-    }
-    m_selected.intersect(listed);
-    if (entries != m_entries) {
-        m_entries = entries;
-        m_column->reload();
+    if (entries != m_all) {
+        m_all = entries;
+        applySearch();
+        if (m_matches) {
+            // The trash changed under a search: the same words are asked again.
+            runSearch();
+        }
     }
     if (entries.isEmpty()) {
         m_message->setText(TrashStrings(locale()).trashEmpty());
@@ -171,6 +188,75 @@ void TrashPage::sync()
         m_views->setCurrentWidget(m_column);
     }
     updateToolbar();
+}
+
+void TrashPage::applySearch()
+{
+    QList<DiaryEntry> shown;
+    if (!m_matches) {
+        shown = m_all;
+    } else {
+        for (const DiaryEntry& entry : std::as_const(m_all)) {
+            if (m_matches->contains(entry.id)) {
+                shown.append(entry);
+            }
+        }
+    }
+    // Entries that left the list (restored here or elsewhere, or not found by the search) leave
+    // the selection too, so the toolbar acts on what can be seen.
+    QSet<QString> listed;
+    for (const DiaryEntry& entry : std::as_const(shown)) {
+        listed.insert(entry.id);
+    }
+    m_selected.intersect(listed);
+    const bool nothingFound = m_matches && shown.isEmpty() && !m_all.isEmpty();
+    m_noResults->setText(nothingFound ? TrashStrings(locale()).noTrashSearchResults(m_search->text().trimmed())
+                                      : QString());
+    if (nothingFound != m_noResults->isVisibleTo(m_column)) {
+        m_noResults->setVisible(nothingFound);
+        m_column->relayoutHeaderAndFooter();
+    }
+    if (shown != m_entries) {
+        m_entries = shown;
+        m_column->reload();
+    }
+    updateToolbar();
+}
+
+void TrashPage::runSearch()
+{
+    const QString query = m_search->text().trimmed();
+    if (query.isEmpty()) {
+        m_searchAgain = false;
+        if (m_matches) {
+            m_matches.reset();
+            applySearch();
+        }
+        return;
+    }
+    if (m_searchRunning) {
+        m_searchAgain = true;
+        return;
+    }
+    m_searchRunning = true;
+    continueOn(this, m_trash->searchEntryIds(query), [this, query](QFuture<QStringList> done) {
+        m_searchRunning = false;
+        QStringList ids;
+        try {
+            ids = takeResult(done);
+        } catch (const AppException& error) {
+            showAppSnackBar(this, HomeStrings(locale()).searchFailed(error.toString()), AppSnackBarTone::error);
+            return;
+        }
+        if (m_searchAgain || m_search->text().trimmed() != query) {
+            m_searchAgain = false;
+            runSearch();
+            return;
+        }
+        m_matches = QSet<QString>(ids.cbegin(), ids.cend());
+        applySearch();
+        m_column->verticalScrollBar()->setValue(0);
+    });
 }
 
 void TrashPage::setSelected(const QString& id, bool selected)
@@ -235,7 +321,8 @@ void TrashPage::restore(const QList<DiaryEntry>& entries)
 
 void TrashPage::confirmAndClearTrash()
 {
-    const QList<DiaryEntry> entries = m_entries;
+    // The whole trash, also while a search narrows the list: the button says "Empty trash".
+    const QList<DiaryEntry> entries = m_all;
     if (entries.isEmpty() || busy()) {
         return;
     }
@@ -301,6 +388,11 @@ void TrashPage::updateTexts()
     m_restoreSelected->setAccessibleName(trash.restoreSelected());
     m_clear->setLabel(trash.clearTrash());
     m_clear->setAccessibleName(trash.clearTrash());
+    m_search->setPlaceholderText(trash.searchTrash());
+    m_search->setAccessibleName(trash.searchTrash());
+    if (m_noResults->isVisibleTo(m_column)) {
+        m_noResults->setText(trash.noTrashSearchResults(m_search->text().trimmed()));
+    }
     updateToolbar();
     sync();
 }
@@ -363,6 +455,15 @@ void TrashPage::bindItem(QWidget* widget, int index)
 
 void TrashPage::keyPressEvent(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::Find)) {
+        m_search->setFocus(Qt::ShortcutFocusReason);
+        m_search->selectAll();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && !m_search->text().isEmpty()) {
+        m_search->clear();
+        return;
+    }
     if (event->matches(QKeySequence::SelectAll)) {
         if (m_selected.size() != m_entries.size()) {
             toggleSelectAll();

@@ -18,6 +18,7 @@ class KitActivityIndicator;
 class KitPill;
 class ProviderContainer;
 class QLabel;
+class QLineEdit;
 class QStackedWidget;
 class TrashDiaryController;
 
@@ -36,7 +37,11 @@ public:
     const QSet<QString>& selectedIds() const { return m_selected; }
     bool isRestoring() const { return m_restoring; }
     bool isClearing() const { return m_clearing; }
+    /// The entries listed: the whole trash, or those the search found.
     const QList<DiaryEntry>& entries() const { return m_entries; }
+    QLineEdit* searchField() const { return m_search; }
+    /// Shown under the toolbar when a search finds nothing.
+    QLabel* noResultsLabel() const { return m_noResults; }
 
     void setSelected(const QString& id, bool selected);
     /// Selects every listed entry, or clears the selection when all are selected.
@@ -69,6 +74,11 @@ private:
     void updateToolbar();
     void updateTexts();
     bool busy() const { return m_restoring || m_clearing; }
+    /// Searches the trash for the field's text (one search at a time, the newest text wins), or
+    /// lists the whole trash again when the field is blank.
+    void runSearch();
+    /// Lists the trashed entries the search let through; the selection keeps only those.
+    void applySearch();
     bool showsVisualMedia() const;
     /// Measured once per restyle, for the guesses of thousands of cards.
     const EntryListPreview::EstimateMetrics& estimateMetrics() const;
@@ -77,6 +87,11 @@ private:
     std::shared_ptr<TrashDiaryController> m_trash;
     std::shared_ptr<DiaryListVisualMediaVisibilityController> m_visualMedia;
     QList<DiaryEntry> m_entries;
+    /// The whole trash, as the controller lists it.
+    QList<DiaryEntry> m_all;
+    std::optional<QSet<QString>> m_matches;
+    bool m_searchRunning = false;
+    bool m_searchAgain = false;
     QSet<QString> m_selected;
     bool m_restoring = false;
     mutable EntryListPreview::EstimateMetricsCache m_estimates;
@@ -87,6 +102,8 @@ private:
     KitActivityIndicator* m_loading = nullptr;
     QLabel* m_message = nullptr;
     KitLazyColumn* m_column = nullptr;
+    QLineEdit* m_search = nullptr;
+    QLabel* m_noResults = nullptr;
     QLabel* m_title = nullptr;
     KitPill* m_selectedPill = nullptr;
     KitActionButton* m_restoreSelected = nullptr;

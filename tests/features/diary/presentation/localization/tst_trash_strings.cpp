@@ -19,6 +19,7 @@ const FixedText<TrashStrings> allFixedTexts[] = {
     {"trashedEntryHint", &TrashStrings::trashedEntryHint, u"You can preview trashed entries, but not edit them.",
      u"可以打开预览，但不可编辑。"},
     {"trashEmpty", &TrashStrings::trashEmpty, u"Trash is empty.", u"垃圾桶里还没有日记。"},
+    {"searchTrash", &TrashStrings::searchTrash, u"Search the trash", u"搜索垃圾桶"},
 };
 
 } // namespace
@@ -34,8 +35,12 @@ private Q_SLOTS:
     void composedTextsAreInTheirLanguage()
     {
         verifyComposedTextsAreInTheirLanguage(
-            ComposedSamples<TrashStrings>{{QStringLiteral("trashedAtLabel"), [](const TrashStrings& s) {
+            ComposedSamples<TrashStrings>{{QStringLiteral("trashedAtLabel"),
+                                           [](const TrashStrings& s) {
                                                return s.trashedAtLabel(at(2024, 3, 5, 9, 0));
+                                           }},
+                                          {QStringLiteral("noTrashSearchResults"), [](const TrashStrings& s) {
+                                               return s.noTrashSearchResults(QStringLiteral("rain"));
                                            }}});
     }
 

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -161,6 +162,49 @@ private Q_SLOTS:
             QVERIFY(card->rect().contains(button->geometry()));
         }
         QCOMPARE(card->previewButton()->width(), card->restoreButton()->width());
+    }
+
+    void searchNarrowsTheTrashAndTheSelectionFollows()
+    {
+        TrashFixture trash;
+        QTest::mouseClick(trash.card(u"one"_qs)->selectionMark(), Qt::LeftButton);
+        QTest::mouseClick(trash.card(u"two"_qs)->selectionMark(), Qt::LeftButton);
+
+        // Typed as a user would; the trash is searched apart from the live list.
+        QTest::keyClicks(trash.page->searchField(), u"TW"_qs);
+        QTRY_COMPARE(trash.listed(), QStringList{u"two"_qs});
+        // What is not listed leaves the selection: the toolbar acts on what can be seen.
+        QCOMPARE(trash.page->selectedIds(), QSet<QString>{trash.page->entries().first().id});
+        QCOMPARE(trash.page->selectedPill()->label(), u"1 selected"_qs);
+        QCOMPARE(trash.page->selectionToggle()->label(), u"Clear selection"_qs);
+
+        trash.page->searchField()->setText(u"nothing like it"_qs);
+        QTRY_VERIFY(trash.page->entries().isEmpty());
+        QVERIFY(trash.page->noResultsLabel()->isVisible());
+        QCOMPARE(trash.page->noResultsLabel()->text(), u"No entries in the trash match “nothing like it”."_qs);
+        // The field stays in reach to change the words.
+        QVERIFY(trash.page->searchField()->isVisible());
+
+        // Escape gives the whole trash back.
+        trash.page->searchField()->setFocus();
+        QTest::keyClick(trash.page->searchField(), Qt::Key_Escape);
+        QTRY_COMPARE(trash.listed(), (QStringList{u"three"_qs, u"two"_qs, u"one"_qs}));
+        QVERIFY(!trash.page->noResultsLabel()->isVisible());
+    }
+
+    void emptyingDuringASearchEmptiesTheWholeTrash()
+    {
+        TrashFixture trash;
+        trash.page->searchField()->setText(u"one"_qs);
+        QTRY_COMPARE(trash.listed(), QStringList{u"one"_qs});
+        trash.dialogs->answerConfirmation(true);
+        QTest::mouseClick(trash.page->clearTrashButton(), Qt::LeftButton);
+        QTRY_COMPARE(trash.dialogs->confirmationRequests().size(), 1);
+        QCOMPARE(trash.dialogs->confirmationRequests().first().message,
+                 u"This permanently deletes 3 entries and all linked images, audio, and video files."_qs);
+        QTRY_VERIFY(currentAppSnackBar());
+        QCOMPARE(currentAppSnackBar()->message(), u"Permanently deleted 3 entries."_qs);
+        QTRY_VERIFY(trash.page->findChild<QLabel*>(u"trash-message"_qs)->isVisible());
     }
 
     void restoringTheSelectionBringsThemBack()
