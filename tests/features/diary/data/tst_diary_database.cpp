@@ -1,5 +1,6 @@
 #include "core/storage/storage_worker.h"
 #include "features/diary/data/local/diary_database.h"
+#include "support/raw_connection.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -14,56 +15,6 @@
 using namespace testing;
 
 namespace {
-
-/// A second connection to the same file, to look at or prepare rows behind the database's back.
-class RawConnection {
-public:
-    explicit RawConnection(const QString& path)
-        : m_name(QUuid::createUuid().toString())
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        m_db.setDatabaseName(path);
-        if (!m_db.open()) {
-            qFatal("cannot open %s", qPrintable(path));
-        }
-    }
-    ~RawConnection()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-
-    void exec(const QString& sql)
-    {
-        QSqlQuery query(m_db);
-        if (!query.exec(sql)) {
-            qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-        }
-    }
-    QVariantList column(const QString& sql)
-    {
-        QSqlQuery query(m_db);
-        if (!query.exec(sql)) {
-            qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-        }
-        QVariantList values;
-        while (query.next()) {
-            values.append(query.value(0));
-        }
-        return values;
-    }
-    QVariant scalar(const QString& sql)
-    {
-        const QVariantList values = column(sql);
-        return values.isEmpty() ? QVariant() : values.first();
-    }
-
-private:
-    QString m_name;
-    QSqlDatabase m_db;
-};
 
 DiaryEntry makeEntry(const QString& id, const QDateTime& createdAt, const QString& moodId = QStringLiteral("calm"))
 {

@@ -1,5 +1,6 @@
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/data/local/diary_search.h"
+#include "support/raw_connection.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -12,53 +13,6 @@
 using namespace testing;
 
 namespace {
-
-/// A second connection to the database file, to look at the index or to build an old database.
-class RawConnection {
-public:
-    explicit RawConnection(const QString& path)
-        : m_name(QUuid::createUuid().toString())
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        m_db.setDatabaseName(path);
-        if (!m_db.open()) {
-            qFatal("cannot open %s", qPrintable(path));
-        }
-    }
-    ~RawConnection()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-
-    /// Runs a statement; the error's text, or empty on success.
-    QString tryExec(const QString& sql)
-    {
-        QSqlQuery query(m_db);
-        return query.exec(sql) ? QString() : query.lastError().text();
-    }
-    void exec(const QString& sql)
-    {
-        const QString error = tryExec(sql);
-        if (!error.isEmpty()) {
-            qFatal("%s: %s", qPrintable(sql), qPrintable(error));
-        }
-    }
-    QVariant scalar(const QString& sql)
-    {
-        QSqlQuery query(m_db);
-        if (!query.exec(sql)) {
-            qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-        }
-        return query.next() ? query.value(0) : QVariant();
-    }
-
-private:
-    QString m_name;
-    QSqlDatabase m_db;
-};
 
 DiaryEntry makeEntry(const QString& id, const QString& title, const QString& content, int day = 1)
 {
