@@ -6,7 +6,10 @@
 #include <QAudioDevice>
 #include <QAudioInput>
 #include <QAudioSource>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QMediaFormat>
@@ -14,6 +17,7 @@
 #include <QPromise>
 #include <QTimer>
 #include <QUrl>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +28,8 @@ const Provider<AudioRecorderFactory> audioRecorderFactoryProvider("audioRecorder
                                                                   });
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcAudio, "quenlow.audio", QtWarningMsg)
 
 /// The microphone to record from. PulseAudio lists the monitors of its outputs as inputs too,
 /// and Qt's default input does not follow PulseAudio's own default: a real source comes first,
@@ -44,6 +50,40 @@ QAudioDevice chooseInput()
         }
     }
     return inputs.isEmpty() ? fallback : inputs.constFirst();
+}
+
+/// Whether an MPEG-4 file is complete: its top-level boxes run back to back and one of them is
+/// the whole movie box, which the muxer writes last, when the recording is closed. Until then the
+/// file holds the sound but no player can open it.
+bool isFinishedMpeg4(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const qint64 size = file.size();
+    qint64 at = 0;
+    while (at + 8 <= size) {
+        file.seek(at);
+        const QByteArray header = file.read(16);
+        if (header.size() < 8) {
+            return false;
+        }
+        qint64 boxSize = qFromBigEndian<quint32>(header.constData());
+        if (boxSize == 1 && header.size() == 16) {
+            boxSize = static_cast<qint64>(qFromBigEndian<quint64>(header.constData() + 8));
+        } else if (boxSize == 0) {
+            boxSize = size - at;
+        }
+        if (boxSize < 8 || at + boxSize > size) {
+            return false;
+        }
+        if (header.mid(4, 4) == "moov") {
+            return true;
+        }
+        at += boxSize;
+    }
+    return false;
 }
 
 /// The peak of a block of samples, from 0 to 1.
@@ -68,6 +108,11 @@ public:
         m_timeout.setInterval(QtAudioRecorderFactory::stateTimeoutMs);
         connect(&m_timeout, &QTimer::timeout, this, [this] {
             failPending(QStringLiteral("The recorder did not answer"));
+            if (m_stopping) {
+                auto promise = std::exchange(m_stopping, nullptr);
+                promise->addResult(std::nullopt);
+                promise->finish();
+            }
             if (m_recorder) {
                 m_recorder->stop();
             }
@@ -160,7 +205,7 @@ private:
         connect(m_recorder, &QMediaRecorder::errorOccurred, this,
                 [this](QMediaRecorder::Error, const QString& message) {
                     failPending(message.isEmpty() ? QStringLiteral("Recording failed") : message);
-                    finishStop();
+                    finishStop(false);
                 });
     }
 
@@ -175,15 +220,37 @@ private:
         return info.isFile() && info.size() > 0 ? std::optional<QString>(info.absoluteFilePath()) : std::nullopt;
     }
 
-    void finishStop()
+    /// After an error the file is taken as it is; after a plain stop it may still be closing.
+    void finishStop(bool waitForFile = true)
     {
         stopMeter();
         if (!m_stopping) {
             return;
         }
         m_timeout.stop();
+        m_finishDeadline.start();
+        settleStop(waitForFile);
+    }
+
+    /// The recorder may say it stopped a moment before its file is closed on a busy machine, so
+    /// the file is looked at again until it is complete. A file that never completes is no voice
+    /// note: the stop then gives no file rather than one no player opens.
+    void settleStop(bool waitForFile)
+    {
+        if (!m_stopping) {
+            return;
+        }
+        std::optional<QString> file = writtenFile();
+        if (file && !isFinishedMpeg4(*file)) {
+            if (waitForFile && !m_finishDeadline.hasExpired(QtAudioRecorderFactory::stateTimeoutMs)) {
+                QTimer::singleShot(50, this, [this] { settleStop(true); });
+                return;
+            }
+            qCWarning(lcAudio) << "The recorder closed" << *file << "without finishing it";
+            file.reset();
+        }
         auto promise = std::exchange(m_stopping, nullptr);
-        promise->addResult(writtenFile());
+        promise->addResult(file);
         promise->finish();
     }
 
@@ -238,6 +305,7 @@ private:
     QAudioFormat m_meterFormat;
     QString m_path;
     QTimer m_timeout;
+    QElapsedTimer m_finishDeadline;
     std::shared_ptr<QPromise<void>> m_starting;
     std::shared_ptr<QPromise<std::optional<QString>>> m_stopping;
 };
