@@ -52,38 +52,47 @@ QAudioDevice chooseInput()
     return inputs.isEmpty() ? fallback : inputs.constFirst();
 }
 
+enum class Mpeg4State { unfinished, silent, finished };
+
 /// Whether an MPEG-4 file is complete: its top-level boxes run back to back and one of them is
-/// the whole movie box, which the muxer writes last, when the recording is closed. Until then the
-/// file holds the sound but no player can open it.
-bool isFinishedMpeg4(const QString& path)
+/// the whole movie box, which the muxer writes last, when the recording is closed (until then
+/// no player can open the file). A complete file whose media data box is empty holds no sound.
+Mpeg4State mpeg4State(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return false;
+        return Mpeg4State::unfinished;
     }
     const qint64 size = file.size();
     qint64 at = 0;
+    bool hasMovie = false;
+    bool hasSound = false;
     while (at + 8 <= size) {
         file.seek(at);
         const QByteArray header = file.read(16);
         if (header.size() < 8) {
-            return false;
+            return Mpeg4State::unfinished;
         }
         qint64 boxSize = qFromBigEndian<quint32>(header.constData());
+        qint64 headerSize = 8;
         if (boxSize == 1 && header.size() == 16) {
             boxSize = static_cast<qint64>(qFromBigEndian<quint64>(header.constData() + 8));
+            headerSize = 16;
         } else if (boxSize == 0) {
             boxSize = size - at;
         }
-        if (boxSize < 8 || at + boxSize > size) {
-            return false;
+        if (boxSize < headerSize || at + boxSize > size) {
+            return Mpeg4State::unfinished;
         }
-        if (header.mid(4, 4) == "moov") {
-            return true;
-        }
+        const QByteArray type = header.mid(4, 4);
+        hasMovie = hasMovie || type == "moov";
+        hasSound = hasSound || (type == "mdat" && boxSize > headerSize);
         at += boxSize;
     }
-    return false;
+    if (!hasMovie) {
+        return Mpeg4State::unfinished;
+    }
+    return hasSound ? Mpeg4State::finished : Mpeg4State::silent;
 }
 
 /// The peak of a block of samples, from 0 to 1.
@@ -117,6 +126,9 @@ public:
                 m_recorder->stop();
             }
         });
+        m_soundWait.setSingleShot(true);
+        m_soundWait.setInterval(QtAudioRecorderFactory::soundWaitMs);
+        connect(&m_soundWait, &QTimer::timeout, this, [this] { restartWithoutSound(); });
     }
 
     ~QtAudioRecorder() override
@@ -138,22 +150,14 @@ public:
         if (device.isNull()) {
             return failedFuture<void>(AppException(QStringLiteral("No microphone is available")));
         }
-        ensureRecorder();
-        m_input->setDevice(device);
-        QMediaFormat format(QMediaFormat::Mpeg4Audio);
-        format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
-        m_recorder->setMediaFormat(format);
-        m_recorder->setEncodingMode(QMediaRecorder::ConstantBitRateEncoding);
-        m_recorder->setAudioBitRate(settings.bitRate);
-        m_recorder->setAudioSampleRate(settings.sampleRate);
-        m_recorder->setAudioChannelCount(settings.channelCount);
-        m_recorder->setOutputLocation(QUrl::fromLocalFile(path));
         m_path = path;
+        m_device = device;
+        m_settings = settings;
         m_starting = std::make_shared<QPromise<void>>();
         m_starting->start();
         QFuture<void> future = m_starting->future();
         m_timeout.start();
-        m_recorder->record();
+        beginRecording();
         startMeter(device);
         return future;
     }
@@ -194,19 +198,75 @@ private:
         m_session->setAudioInput(m_input);
         m_session->setRecorder(m_recorder);
         connect(m_recorder, &QMediaRecorder::recorderStateChanged, this, [this](QMediaRecorder::RecorderState state) {
-            if (state == QMediaRecorder::RecordingState && m_starting) {
-                m_timeout.stop();
-                auto promise = std::exchange(m_starting, nullptr);
-                promise->finish();
+            if (state == QMediaRecorder::RecordingState) {
+                finishStartOnceSoundArrives();
             } else if (state == QMediaRecorder::StoppedState) {
                 finishStop();
             }
         });
+        connect(m_recorder, &QMediaRecorder::durationChanged, this, [this] { finishStartOnceSoundArrives(); });
         connect(m_recorder, &QMediaRecorder::errorOccurred, this,
                 [this](QMediaRecorder::Error, const QString& message) {
                     failPending(message.isEmpty() ? QStringLiteral("Recording failed") : message);
                     finishStop(false);
                 });
+    }
+
+    /// The recorder says it records before the microphone's first sound reaches the encoder; on a
+    /// busy machine that takes a while, and a note stopped before then holds no sound at all. The
+    /// start is over, and the running time begins, once the recording has a length.
+    void finishStartOnceSoundArrives()
+    {
+        if (!m_starting || m_recorder->recorderState() != QMediaRecorder::RecordingState ||
+            m_recorder->duration() <= 0) {
+            return;
+        }
+        m_timeout.stop();
+        m_soundWait.stop();
+        auto promise = std::exchange(m_starting, nullptr);
+        promise->finish();
+    }
+
+    void beginRecording()
+    {
+        ensureRecorder();
+        m_input->setDevice(m_device);
+        QMediaFormat format(QMediaFormat::Mpeg4Audio);
+        format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
+        m_recorder->setMediaFormat(format);
+        m_recorder->setEncodingMode(QMediaRecorder::ConstantBitRateEncoding);
+        m_recorder->setAudioBitRate(m_settings.bitRate);
+        m_recorder->setAudioSampleRate(m_settings.sampleRate);
+        m_recorder->setAudioChannelCount(m_settings.channelCount);
+        m_recorder->setOutputLocation(QUrl::fromLocalFile(m_path));
+        m_soundWait.start();
+        m_recorder->record();
+    }
+
+    /// Now and then (more often on a busy machine) the recorder's pipeline starts without any
+    /// sound reaching its encoder, and it stays so: the note would be empty however long it ran.
+    /// A start still without sound after a while begins again on a new capture session: stopping
+    /// and reusing the old one is no cure, as its late end-of-stream closes the next recording.
+    void restartWithoutSound()
+    {
+        if (!m_starting) {
+            return;
+        }
+        qCDebug(lcAudio) << "No sound reached the recording yet; starting it again";
+        releaseRecorder();
+        QFile::remove(m_path);
+        beginRecording();
+    }
+
+    void releaseRecorder()
+    {
+        if (!m_recorder) {
+            return;
+        }
+        disconnect(m_recorder, nullptr, this, nullptr);
+        delete std::exchange(m_recorder, nullptr);
+        delete std::exchange(m_session, nullptr);
+        delete std::exchange(m_input, nullptr);
     }
 
     /// The file the recorder wrote: where it says it wrote, else the path it was given.
@@ -241,12 +301,15 @@ private:
             return;
         }
         std::optional<QString> file = writtenFile();
-        if (file && !isFinishedMpeg4(*file)) {
-            if (waitForFile && !m_finishDeadline.hasExpired(QtAudioRecorderFactory::stateTimeoutMs)) {
-                QTimer::singleShot(50, this, [this] { settleStop(true); });
-                return;
-            }
-            qCWarning(lcAudio) << "The recorder closed" << *file << "without finishing it";
+        const Mpeg4State state = file ? mpeg4State(*file) : Mpeg4State::finished;
+        if (state == Mpeg4State::unfinished && waitForFile &&
+            !m_finishDeadline.hasExpired(QtAudioRecorderFactory::stateTimeoutMs)) {
+            QTimer::singleShot(50, this, [this] { settleStop(true); });
+            return;
+        }
+        if (state != Mpeg4State::finished) {
+            qCWarning(lcAudio) << "The recorder closed" << *file
+                               << (state == Mpeg4State::silent ? "without any sound" : "without finishing it");
             file.reset();
         }
         auto promise = std::exchange(m_stopping, nullptr);
@@ -258,6 +321,7 @@ private:
     {
         if (m_starting) {
             m_timeout.stop();
+            m_soundWait.stop();
             auto promise = std::exchange(m_starting, nullptr);
             promise->setException(AppException(message));
             promise->finish();
@@ -305,6 +369,9 @@ private:
     QAudioFormat m_meterFormat;
     QString m_path;
     QTimer m_timeout;
+    QTimer m_soundWait;
+    QAudioDevice m_device;
+    AudioRecordingSettings m_settings;
     QElapsedTimer m_finishDeadline;
     std::shared_ptr<QPromise<void>> m_starting;
     std::shared_ptr<QPromise<std::optional<QString>>> m_stopping;

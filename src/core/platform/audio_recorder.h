@@ -33,11 +33,11 @@ public:
 
     /// Whether the microphone may be used: asked before every start.
     virtual QFuture<bool> hasPermission() = 0;
-    /// Starts recording into path. Finishes once the recording runs; fails (AppException) with
-    /// the reason when it cannot start.
+    /// Starts recording into path. Finishes once the recording runs and the first sound has
+    /// reached it; fails (AppException) with the reason when it cannot start.
     virtual QFuture<void> start(const QString& path, const AudioRecordingSettings& settings) = 0;
     /// Ends the recording and closes its file. Finishes with the file's path, or nothing when no
-    /// recording ran or no file was written.
+    /// recording ran or the file holds no sound.
     virtual QFuture<std::optional<QString>> stop() = 0;
     virtual bool isRecording() const = 0;
 
@@ -61,6 +61,8 @@ class QtAudioRecorderFactory final : public AudioRecorderFactory {
 public:
     /// How long the recorder may take to start, or to close its file, before it fails.
     static constexpr int stateTimeoutMs = 10000;
+    /// How long a start waits for the first sound before it begins the recording again.
+    static constexpr int soundWaitMs = 2000;
 
     std::unique_ptr<AudioRecorder> createRecorder() override;
 };
