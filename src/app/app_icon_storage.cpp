@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 
 const Provider<AppIconStorage> appIconStorageProvider("appIconStorageProvider", [](ProviderContainer& container) {
     return std::make_shared<AppIconStorage>(container.read(documentsFolderProvider));
@@ -64,7 +65,7 @@ AppIconSelection AppIconStorage::read() const
     }
     // A custom choice without its PNG shows the stored preset this time. The settings file
     // still says custom, so from the next start on the redrawn PNG counts as the custom icon.
-    return selectionForFile(writePresetWindowIcon(preset), AppIconMode::preset, preset);
+    return selectionForFile(keepPresetWindowIcon(preset), AppIconMode::preset, preset);
 }
 
 std::pair<AppIconMode, AppIconPreset> AppIconStorage::readStoredChoice() const
@@ -113,6 +114,31 @@ void AppIconStorage::writeSettings(AppIconMode mode, AppIconPreset preset) const
 QString AppIconStorage::writePresetWindowIcon(AppIconPreset preset) const
 {
     return writeWindowIcon(appIconImage::encodePng(appIconImage::renderPresetImage(preset)));
+}
+
+QString AppIconStorage::keepPresetWindowIcon(AppIconPreset preset) const
+{
+    // Every start asks for the preset's picture, and nearly always the file already holds it.
+    // Decoding it to compare takes a millisecond; encoding it again takes ten and loads every
+    // image format plugin, on the worker that reads the diary for the first screen. A file
+    // left as it is also keeps its stamp, so nothing reloads it.
+    const QImage picture = appIconImage::renderPresetImage(preset);
+    const QString path = windowIconFile();
+    if (QFileInfo(path).isFile()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            // Told the format and not to guess it, the reader takes Qt's own PNG decoder
+            // instead of first asking every image format plugin whether it knows the file.
+            QImageReader reader(&file, "png");
+            reader.setAutoDetectImageFormat(false);
+            const QImage stored = reader.read();
+            if (!stored.isNull() && stored.convertToFormat(QImage::Format_RGBA8888) ==
+                                        picture.convertToFormat(QImage::Format_RGBA8888)) {
+                return path;
+            }
+        }
+    }
+    return writeWindowIcon(appIconImage::encodePng(picture));
 }
 
 QString AppIconStorage::writeWindowIcon(const QByteArray& png) const

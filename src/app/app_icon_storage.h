@@ -59,6 +59,8 @@ public:
 private:
     void writeSettings(AppIconMode mode, AppIconPreset preset) const;
     QString writePresetWindowIcon(AppIconPreset preset) const;
+    /// Writes the preset's picture only when the file does not already hold it.
+    QString keepPresetWindowIcon(AppIconPreset preset) const;
     QString writeWindowIcon(const QByteArray& png) const;
     static AppIconSelection selectionForFile(const QString& file, AppIconMode mode, AppIconPreset preset,
                                              const std::optional<QString>& customImagePath = std::nullopt);

@@ -340,6 +340,38 @@ private Q_SLOTS:
         QCOMPARE(resolveAppIconSelection(controller->state()), selection);
     }
 
+    // A start that finds the preset's picture in place leaves the file alone (same bytes, same
+    // stamp); a file holding anything else, or no picture at all, is drawn again.
+    void startsRewriteTheWindowIconOnlyWhenItDiffers_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // a null array: the preset's own picture
+        QTest::addColumn<bool>("rewritten");
+        QTest::newRow("the preset's picture") << QByteArray() << false;
+        QTest::newRow("another preset") << appIconImage::encodePng(appIconImage::renderPresetImage(AppIconPreset::sunrise))
+                                        << true;
+        QTest::newRow("not an image") << QByteArray("not a png") << true;
+        QTest::newRow("empty") << QByteArray("") << true;
+    }
+
+    void startsRewriteTheWindowIconOnlyWhenItDiffers()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(bool, rewritten);
+        TestEnvironment env;
+        AppIconStorage storage(env.documents());
+        const AppIconSelection first = storage.read();
+        if (!before.isNull()) {
+            writeFile(storage.windowIconFile(), before);
+        }
+        const QFileInfo written(storage.windowIconFile());
+        const qint64 stampBefore = written.lastModified().toMSecsSinceEpoch();
+        const AppIconSelection second = storage.read();
+        QCOMPARE(readPng(storage.windowIconFile()), appIconImage::renderPresetImage(AppIconPreset::orbital));
+        QCOMPARE(second.iconFileStamp, QFileInfo(storage.windowIconFile()).lastModified().toMSecsSinceEpoch());
+        QCOMPARE(second.iconFileStamp != stampBefore, rewritten);
+        QCOMPARE(second.cacheKey() == first.cacheKey(), before.isNull());
+    }
+
     void readFollowsTheSettingsFile_data()
     {
         QTest::addColumn<QByteArray>("content"); // a null array: no settings file

@@ -59,6 +59,17 @@ int DiaryProxyStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
     }
 }
 
+QIcon DiaryProxyStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
+                                    const QWidget* widget) const
+{
+    if (standardIcon == SP_LineEditClearButton) {
+        const QColor color = m_theme->scheme.onSurfaceVariant;
+        return materialQIcon(QStringLiteral("close"), color, color, 18,
+                             widget ? widget->devicePixelRatioF() : qreal(1));
+    }
+    return QProxyStyle::standardIcon(standardIcon, option, widget);
+}
+
 void DiaryProxyStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                     const QWidget* widget) const
 {

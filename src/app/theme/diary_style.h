@@ -33,6 +33,11 @@ public:
                          const QWidget* widget = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget = nullptr) const override;
+    /// The clear button of text fields is the theme's own close glyph. Qt's stock one is a PNG
+    /// file whose loading asks every image format plugin first (a dozen libraries loaded while
+    /// the first screen is built).
+    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
     /// Scroll areas get thin overlay indicators (KitScrollIndicator) in place of scroll bars.
     void polish(QWidget* widget) override;
     using QProxyStyle::polish;

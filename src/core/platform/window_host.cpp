@@ -86,8 +86,10 @@ void QtWindowHost::applyWindowIdentity(QWindow* window, const WindowIdentity& id
     }
     window->setTitle(identity.title);
     if (!identity.iconPath.isEmpty()) {
-        // Read afresh every time: the file keeps its name when the icon changes.
-        QImageReader reader(identity.iconPath);
+        // Read afresh every time: the file keeps its name when the icon changes. The app writes
+        // it as PNG; told so, the reader skips asking every image format plugin about it.
+        QImageReader reader(identity.iconPath, "png");
+        reader.setAutoDetectImageFormat(false);
         const QImage image = reader.read();
         if (image.isNull()) {
             throw AppException(QStringLiteral("The window icon cannot be read: ") + reader.errorString());

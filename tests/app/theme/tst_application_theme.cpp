@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/icons/material_icons.h"
 #include "app/theme/app_theme_controller.h"
 #include "app/theme/application_theme.h"
 #include "app/theme/diary_style.h"
@@ -196,6 +197,23 @@ private Q_SLOTS:
         const QImage checked = onWindow(box);
         // Near the box's corner, off the check mark: the fill is primary.
         QVERIFY(colorsNear(checked.pixelColor(5, checked.height() / 2 - 5), theme.components.checkBox.checkedFill, 6));
+    }
+
+    // The clear button is the theme's close glyph, so turning it on reads no image file (which
+    // loads every image format plugin) and it follows the theme's colour.
+    void textFieldClearButtonIsTheThemesGlyph()
+    {
+        for (const DiaryThemePreset preset : {DiaryThemePreset::night, DiaryThemePreset::daylight}) {
+            const DiaryTheme& theme = buildDiaryTheme(preset);
+            applyDiaryTheme(theme);
+            QLineEdit field;
+            const QIcon icon = field.style()->standardIcon(QStyle::SP_LineEditClearButton, nullptr, &field);
+            const QImage glyph = icon.pixmap(18).toImage();
+            const QImage expected = materialIcon(QStringLiteral("close"), theme.scheme.onSurfaceVariant, 18, 1.0)
+                                        .toImage()
+                                        .convertToFormat(glyph.format());
+            QCOMPARE(glyph, expected);
+        }
     }
 
     void errorFieldsShowTheErrorBorder()

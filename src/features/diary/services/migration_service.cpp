@@ -312,11 +312,14 @@ QString newestBackup(const QStringList& backups)
 QStringList siblings(const QString& dataRootPath, const QString& prefix)
 {
     const QFileInfo root(dataRootPath);
-    const QStringList names = root.dir().entryList({root.fileName() + prefix + u'*'},
-                                                   QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    // Compared by hand, without case as a name filter would: this runs at every start, and a
+    // name filter compiles a regular expression (the whole regex engine paged in for it).
+    const QString start = root.fileName() + prefix;
     QStringList paths;
-    for (const QString& name : names) {
-        paths.append(root.dir().filePath(name));
+    for (const QString& name : root.dir().entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+        if (name.startsWith(start, Qt::CaseInsensitive)) {
+            paths.append(root.dir().filePath(name));
+        }
     }
     return paths;
 }

@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -235,6 +236,12 @@ void HomeList::updateSearchIcon()
     if (!actions.isEmpty()) {
         actions.first()->setIcon(materialQIcon(QStringLiteral("search"), theme.scheme.onSurfaceVariant,
                                                theme.scheme.onSurfaceVariant, 20, devicePixelRatioF()));
+    }
+    // The clear button took the style's glyph when it was turned on. Turning it off and on again
+    // here would delete its button while a new style sheet is being applied to every widget, so
+    // the glyph is changed on the field's own action (the name Qt gives it).
+    if (auto* clear = m_search->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"))) {
+        clear->setIcon(style()->standardIcon(QStyle::SP_LineEditClearButton, nullptr, m_search));
     }
 }
 
