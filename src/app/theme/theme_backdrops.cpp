@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <typeinfo>
 
 /// The area being painted and the part of it that can be seen through the painter.
@@ -567,15 +568,40 @@ QImage renderThemeBackdrop(DiaryThemePreset preset, const QSize& size, qreal dev
     if (pixels.isEmpty()) {
         return {};
     }
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(devicePixelRatio);
-    {
-        QPainter painter(&image);
-        paintThemeBackdrop(painter, image.deviceIndependentSize(), preset);
+    // Painted in 32 bits (the fast path of the raster engine), then packed to 24 bits in the same
+    // buffer, row after row (a packed row never reaches the part of the buffer still to be
+    // read), and the buffer's unused tail given back. Every backdrop starts with an opaque
+    // layer, so nothing is lost: the window keeps a quarter less memory for it for as long as it
+    // shows, and drawing it is still a plain copy of bytes.
+    const int width = pixels.width();
+    const int height = pixels.height();
+    const qsizetype wideLine = qsizetype(width) * 4;
+    const qsizetype packedLine = (qsizetype(width) * 3 + 3) & ~qsizetype(3);
+    auto* buffer = static_cast<uchar*>(std::malloc(size_t(wideLine) * size_t(height)));
+    if (!buffer) {
+        return {};
     }
-    // Every backdrop starts with an opaque layer, so the image has no transparency left; as
-    // RGB32 it is copied without blending.
-    image.reinterpretAsFormat(QImage::Format_RGB32);
+    {
+        QImage wide(buffer, width, height, wideLine, QImage::Format_ARGB32_Premultiplied);
+        wide.setDevicePixelRatio(devicePixelRatio);
+        QPainter painter(&wide);
+        paintThemeBackdrop(painter, wide.deviceIndependentSize(), preset);
+    }
+    for (int y = 0; y < height; ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(buffer + y * wideLine);
+        uchar* to = buffer + y * packedLine;
+        for (int x = 0; x < width; ++x) {
+            const QRgb pixel = from[x];
+            to[3 * x] = uchar(qRed(pixel));
+            to[3 * x + 1] = uchar(qGreen(pixel));
+            to[3 * x + 2] = uchar(qBlue(pixel));
+        }
+    }
+    if (auto* packed = static_cast<uchar*>(std::realloc(buffer, size_t(packedLine) * size_t(height)))) {
+        buffer = packed;
+    }
+    QImage image(buffer, width, height, packedLine, QImage::Format_RGB888, [](void* data) { std::free(data); }, buffer);
+    image.setDevicePixelRatio(devicePixelRatio);
     return image;
 }
 

@@ -112,7 +112,8 @@ std::unique_ptr<BackgroundPainter> backgroundPainter(DiaryThemePreset preset, co
 /// Paints a preset's whole backdrop over (0, 0, size): the page background (where the gradient
 /// lets it show), the gradient, then the painter.
 void paintThemeBackdrop(QPainter& canvas, const QSizeF& size, DiaryThemePreset preset);
-/// The backdrop as an image of the logical size at the device pixel ratio; opaque (RGB32).
+/// The backdrop as an image of the logical size at the device pixel ratio; opaque, three bytes
+/// a pixel (RGB888).
 QImage renderThemeBackdrop(DiaryThemePreset preset, const QSize& size, qreal devicePixelRatio = 1.0);
 
 /// Keeps the backdrop last painted as an image, so that painting the same preset at the same

@@ -404,6 +404,34 @@ private Q_SLOTS:
         QVERIFY2(colorsNear(actual, expected), qPrintable(colorHex(actual) + u" expected " + colorHex(expected)));
     }
 
+    // The image keeps three bytes a pixel and the same colours as painting in 32 bits, also for
+    // widths whose rows need padding.
+    void renderedBackdropIsPackedWithoutLoss_data()
+    {
+        QTest::addColumn<DiaryThemePreset>("preset");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("daylight, odd width") << DiaryThemePreset::daylight << QSize(37, 23) << qreal(1);
+        QTest::newRow("space lines") << DiaryThemePreset::spaceLines << QSize(320, 200) << qreal(1);
+        QTest::newRow("hacker, twice the pixels") << DiaryThemePreset::hacker << QSize(161, 90) << qreal(2);
+    }
+
+    void renderedBackdropIsPackedWithoutLoss()
+    {
+        QFETCH(DiaryThemePreset, preset);
+        QFETCH(QSize, size);
+        QFETCH(qreal, ratio);
+        QImage painted(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        painted.setDevicePixelRatio(ratio);
+        {
+            QPainter painter(&painted);
+            paintThemeBackdrop(painter, QSizeF(size), preset);
+        }
+        const QImage rendered = renderThemeBackdrop(preset, size, ratio);
+        QCOMPARE(rendered.format(), QImage::Format_RGB888);
+        QCOMPARE(rendered.convertToFormat(QImage::Format_RGB32), painted.convertToFormat(QImage::Format_RGB32));
+    }
+
     void renderedBackdropIsOpaqueAtEveryPixelRatio()
     {
         const QImage image = renderThemeBackdrop(DiaryThemePreset::cyberpunk, QSize(50, 30), 2.0);
@@ -428,7 +456,7 @@ private Q_SLOTS:
             QPainter painter(&painted);
             cache.paint(painter, QSize(300, 200), DiaryThemePreset::happyBoy);
         }
-        QCOMPARE(painted, renderThemeBackdrop(DiaryThemePreset::happyBoy, QSize(300, 200)));
+        QCOMPARE(painted, renderThemeBackdrop(DiaryThemePreset::happyBoy, QSize(300, 200)).convertToFormat(painted.format()));
     }
 
     void shellBackgroundShowsDaylightUntilTheChoiceLoads()
