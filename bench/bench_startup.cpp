@@ -9,7 +9,8 @@
 //                                      of 120 px, as a mouse wheel does) once thumbnails are cached
 // Variants: "" is 3,650 entries (one a day for ten years, about 120 words each) without media;
 // "_photos" adds two 12 MP photos to every third entry, with the thumbnail cache emptied before
-// each start ("_photos_cold") or kept ("_photos").
+// each start ("_photos_cold") or kept ("_photos"). The floor and the app without media start in
+// turn, so that their ratio compares runs made at the same moments.
 //
 // Usage: bench_startup [--app PATH] [--runs N]. Without DISPLAY it starts its own Xvfb.
 // bench_startup --make-diary HOME [--photos] only writes the diary into HOME/Documents, for a
@@ -44,7 +45,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -336,12 +336,11 @@ struct Figures {
     double rssMib;
 };
 
-Figures medianOf(const std::function<Run()>& once, int runs)
+Figures medianOf(const QList<Run>& runs)
 {
     QList<double> painted;
     QList<double> rss;
-    for (int i = 0; i < runs; ++i) {
-        const Run run = once();
+    for (const Run& run : runs) {
         painted.append(run.paintedMs);
         rss.append(run.rssMib);
     }
@@ -431,30 +430,37 @@ int main(int argc, char** argv)
     const Diary photos = makeDiary(folder.filePath(QStringLiteral("photos")), true);
     const QString self = QCoreApplication::applicationFilePath();
 
-    const Figures floor = medianOf(
-        [&] {
-            return measure(self, {QStringLiteral("--floor"), plain.database}, childEnvironment(plain.home, display),
-                           floorMarker);
-        },
-        runs);
+    // The floor and the app on the same diary start in turn, run after run, so that a slower
+    // stretch of the machine (on a shared host start-up times drift by tens of milliseconds
+    // between minutes) weighs on both sides of the ratio alike.
+    QList<Run> floorRuns;
+    QList<Run> plainRuns;
+    for (int i = 0; i < runs; ++i) {
+        floorRuns.append(measure(self, {QStringLiteral("--floor"), plain.database},
+                                 childEnvironment(plain.home, display), floorMarker));
+        plainRuns.append(measure(app, {}, childEnvironment(plain.home, display), paintedMarker));
+    }
+    const Figures floor = medianOf(floorRuns);
     print("floor_list_painted_ms", floor.paintedMs);
     print("floor_peak_rss_mib", floor.rssMib);
 
-    const auto report = [&](const Diary& diary, const char* suffix, bool coldThumbnails) {
-        const Figures figures = medianOf(
-            [&] {
-                if (coldThumbnails) {
-                    QDir(diary.home + QStringLiteral("/.cache")).removeRecursively();
-                }
-                return measure(app, {}, childEnvironment(diary.home, display), paintedMarker);
-            },
-            runs);
+    const auto print3 = [&](const Figures& figures, const char* suffix) {
         print(qPrintable(QStringLiteral("startup_list_painted_ms") + QLatin1String(suffix)), figures.paintedMs);
         print(qPrintable(QStringLiteral("startup_peak_rss_mib") + QLatin1String(suffix)), figures.rssMib);
         print(qPrintable(QStringLiteral("startup_to_floor_ratio") + QLatin1String(suffix)),
               figures.paintedMs / floor.paintedMs);
     };
-    report(plain, "", false);
+    const auto report = [&](const Diary& diary, const char* suffix, bool coldThumbnails) {
+        QList<Run> appRuns;
+        for (int i = 0; i < runs; ++i) {
+            if (coldThumbnails) {
+                QDir(diary.home + QStringLiteral("/.cache")).removeRecursively();
+            }
+            appRuns.append(measure(app, {}, childEnvironment(diary.home, display), paintedMarker));
+        }
+        print3(medianOf(appRuns), suffix);
+    };
+    print3(medianOf(plainRuns), "");
     report(photos, "_photos_cold", true);
     report(photos, "_photos", false);
 
