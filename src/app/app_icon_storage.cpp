@@ -132,8 +132,8 @@ QString AppIconStorage::keepPresetWindowIcon(AppIconPreset preset) const
             QImageReader reader(&file, "png");
             reader.setAutoDetectImageFormat(false);
             const QImage stored = reader.read();
-            if (!stored.isNull() && stored.convertToFormat(QImage::Format_RGBA8888) ==
-                                        picture.convertToFormat(QImage::Format_RGBA8888)) {
+            if (!stored.isNull() &&
+                stored.convertToFormat(QImage::Format_RGBA8888) == picture.convertToFormat(QImage::Format_RGBA8888)) {
                 return path;
             }
         }

@@ -347,7 +347,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("before"); // a null array: the preset's own picture
         QTest::addColumn<bool>("rewritten");
         QTest::newRow("the preset's picture") << QByteArray() << false;
-        QTest::newRow("another preset") << appIconImage::encodePng(appIconImage::renderPresetImage(AppIconPreset::sunrise))
+        QTest::newRow("another preset") << appIconImage::encodePng(
+                                               appIconImage::renderPresetImage(AppIconPreset::sunrise))
                                         << true;
         QTest::newRow("not an image") << QByteArray("not a png") << true;
         QTest::newRow("empty") << QByteArray("") << true;

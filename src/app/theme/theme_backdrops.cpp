@@ -600,7 +600,8 @@ QImage renderThemeBackdrop(DiaryThemePreset preset, const QSize& size, qreal dev
     if (auto* packed = static_cast<uchar*>(std::realloc(buffer, size_t(packedLine) * size_t(height)))) {
         buffer = packed;
     }
-    QImage image(buffer, width, height, packedLine, QImage::Format_RGB888, [](void* data) { std::free(data); }, buffer);
+    QImage image(
+        buffer, width, height, packedLine, QImage::Format_RGB888, [](void* data) { std::free(data); }, buffer);
     image.setDevicePixelRatio(devicePixelRatio);
     return image;
 }

@@ -456,7 +456,8 @@ private Q_SLOTS:
             QPainter painter(&painted);
             cache.paint(painter, QSize(300, 200), DiaryThemePreset::happyBoy);
         }
-        QCOMPARE(painted, renderThemeBackdrop(DiaryThemePreset::happyBoy, QSize(300, 200)).convertToFormat(painted.format()));
+        QCOMPARE(painted,
+                 renderThemeBackdrop(DiaryThemePreset::happyBoy, QSize(300, 200)).convertToFormat(painted.format()));
     }
 
     void shellBackgroundShowsDaylightUntilTheChoiceLoads()
