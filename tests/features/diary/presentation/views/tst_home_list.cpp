@@ -1,6 +1,9 @@
+#include "app/icons/material_icons.h"
 #include "app/kit/kit_lazy_column.h"
 #include "app/kit/kit_pressable.h"
 #include "app/router.h"
+#include "app/theme/application_theme.h"
+#include "app/theme/diary_theme.h"
 #include "core/storage/data_root.h"
 #include "features/diary/application/diary_controller.h"
 #include "features/diary/data/local/diary_database.h"
@@ -10,7 +13,9 @@
 #include "support/fake_modal_dialogs.h"
 #include "support/test_support.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace testing;
@@ -257,6 +262,27 @@ private Q_SLOTS:
         QCOMPARE(last->entry().title, u"Day 0"_qs);
         QVERIFY(list->column()->viewport()->rect().contains(last->geometry()));
         QVERIFY(list->findChildren<DiaryCard*>().size() < 40);
+    }
+
+    // The search field's clear button is the theme's close glyph and takes the colours of each
+    // theme the app switches to.
+    void theSearchClearButtonFollowsTheTheme()
+    {
+        HomeListFixture fixture({at(12, 14, 9, 0)});
+        auto* search = fixture.list->findChild<QLineEdit*>(QStringLiteral("home-search-field"));
+        QVERIFY(search);
+        for (const DiaryThemePreset preset : {DiaryThemePreset::night, DiaryThemePreset::kidPink}) {
+            const DiaryTheme& theme = buildDiaryTheme(preset);
+            applyDiaryTheme(theme);
+            QCoreApplication::processEvents();
+            auto* clear = search->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"));
+            QVERIFY(clear);
+            const QImage glyph = clear->icon().pixmap(18).toImage();
+            QCOMPARE(glyph, materialIcon(QStringLiteral("close"), theme.scheme.onSurfaceVariant, 18, 1.0)
+                                .toImage()
+                                .convertToFormat(glyph.format()));
+        }
+        applyDiaryTheme(buildDiaryTheme(DiaryThemePreset::daylight));
     }
 };
 
