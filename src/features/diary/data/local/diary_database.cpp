@@ -10,6 +10,7 @@
 #include "features/diary/data/local/diary_record_json.h"
 #include "features/diary/data/local/diary_search.h"
 #include "features/diary/data/local/diary_snapshots.h"
+#include "features/diary/data/local/sqlite_rows.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -134,10 +135,10 @@ DiaryMood normalizeMood(const DiaryMood& mood)
     return normalized;
 }
 
-std::optional<QDateTime> capturedAtFromDb(const QVariant& stored, MediaType type, const QString& path)
+std::optional<QDateTime> capturedAtFromDb(std::optional<qint64> stored, MediaType type, const QString& path)
 {
-    if (!stored.isNull()) {
-        return localTimeFromMillis(stored.toLongLong());
+    if (stored) {
+        return localTimeFromMillis(*stored);
     }
     if (type != MediaType::video) {
         return std::nullopt;
@@ -547,38 +548,40 @@ public:
         return DiaryMood::fallback();
     }
 
-    QList<DiaryEntry> listWhere(const QString& where, const QString& orderBy)
+    QList<DiaryEntry> listWhere(const char* where, const char* orderBy)
     {
         const QHash<QString, DiaryMood> library = moodIndex();
 
-        QSqlQuery rows = run(QStringLiteral("SELECT %1 FROM diary_entries WHERE %2 ORDER BY %3")
-                                 .arg(QString::fromLatin1(entryColumns), where, orderBy),
-                             {});
         // Sized up front: a list of thousands of entries grown step by step would hold up to
         // twice the room it needs at the moment the app starts.
-        const qsizetype count =
-            scalar(QStringLiteral("SELECT COUNT(*) FROM diary_entries WHERE %1").arg(where)).toLongLong();
+        const qsizetype count = [&] {
+            SqliteRows counted(db, QByteArray("SELECT COUNT(*) FROM diary_entries WHERE ") + where);
+            return counted.next() ? counted.integer(0) : 0;
+        }();
         QList<DiaryEntry> entries;
         entries.reserve(count);
         QHash<QString, qsizetype> indexById;
         indexById.reserve(count);
+
+        SqliteRows rows(db, QByteArray("SELECT ") + entryColumns + " FROM diary_entries WHERE " + where + " ORDER BY " +
+                                orderBy);
         while (rows.next()) {
             DiaryEntry entry;
-            entry.id = rows.value(0).toString();
-            entry.title = rows.value(1).toString();
-            entry.content = rows.value(2).toString();
-            entry.mood = resolveMood(rows.value(3).toString(), library);
-            entry.createdAt = localTimeFromMillis(rows.value(4).toLongLong());
-            const QVariant location = rows.value(5);
-            if (!location.isNull()) {
-                entry.location = location.toString();
+            entry.id = rows.text(0);
+            entry.title = rows.text(1);
+            entry.content = rows.text(2);
+            entry.mood = resolveMood(rows.text(3), library);
+            entry.createdAt = localTimeFromMillis(rows.integer(4));
+            if (!rows.isNull(5)) {
+                entry.location = rows.text(5);
             }
-            const QVariant trashedAt = rows.value(6);
-            if (!trashedAt.isNull()) {
-                entry.trashedAt = localTimeFromMillis(trashedAt.toLongLong());
+            if (!rows.isNull(6)) {
+                entry.trashedAt = localTimeFromMillis(rows.integer(6));
             }
-            entry.tags = diaryRecordJson::decodeTags(rows.value(7).toString());
-            entry.aiAnalysis = diaryRecordJson::decodeAiAnalysis(rows.value(8));
+            entry.tags = diaryRecordJson::decodeTags(QByteArrayView(rows.utf8(7)));
+            if (!rows.isNull(8)) {
+                entry.aiAnalysis = diaryRecordJson::decodeAiAnalysis(QByteArrayView(rows.utf8(8)));
+            }
             indexById.insert(entry.id, entries.size());
             entries.append(std::move(entry));
         }
@@ -586,23 +589,22 @@ public:
         // The media of all listed entries in one pass over the table in rowid order, which is the
         // order they were inserted in. Scanning the table beats looking up each entry's rows, and
         // beats letting SQLite sort the rows of a filtered lookup.
-        QSqlQuery media = run(QStringLiteral("SELECT diary_id, id, type, path, duration_label, captured_at "
-                                             "FROM diary_media ORDER BY rowid ASC"),
-                              {});
+        SqliteRows media(db, "SELECT diary_id, id, type, path, duration_label, captured_at "
+                             "FROM diary_media ORDER BY rowid ASC");
         while (media.next()) {
-            const auto owner = indexById.constFind(media.value(0).toString());
+            const auto owner = indexById.constFind(media.text(0));
             if (owner == indexById.constEnd()) {
                 continue;
             }
             DiaryMedia item;
-            item.id = media.value(1).toString();
-            item.type = mediaTypeFromName(media.value(2).toString());
-            item.path = media.value(3).toString();
-            const QVariant duration = media.value(4);
-            if (!duration.isNull()) {
-                item.durationLabel = duration.toString();
+            item.id = media.text(1);
+            item.type = mediaTypeFromName(media.text(2));
+            item.path = media.text(3);
+            if (!media.isNull(4)) {
+                item.durationLabel = media.text(4);
             }
-            item.capturedAt = capturedAtFromDb(media.value(5), item.type, item.path);
+            item.capturedAt = capturedAtFromDb(media.isNull(5) ? std::nullopt : std::optional(media.integer(5)),
+                                               item.type, item.path);
             entries[*owner].media.append(std::move(item));
         }
         return entries;
@@ -673,13 +675,13 @@ QList<DiaryEntry> DiaryDatabase::listEntries()
     d->ensureInitialized();
     // "+trashed_at" keeps SQLite from picking the trash index: walking the creation-time index
     // gives the order without sorting.
-    return d->listWhere(QStringLiteral("+trashed_at IS NULL"), QStringLiteral("created_at DESC"));
+    return d->listWhere("+trashed_at IS NULL", "created_at DESC");
 }
 
 QList<DiaryEntry> DiaryDatabase::listTrashedEntries()
 {
     d->ensureInitialized();
-    return d->listWhere(QStringLiteral("trashed_at IS NOT NULL"), QStringLiteral("trashed_at DESC, created_at DESC"));
+    return d->listWhere("trashed_at IS NOT NULL", "trashed_at DESC, created_at DESC");
 }
 
 QStringList DiaryDatabase::searchEntryIds(const QString& query, bool trashed)

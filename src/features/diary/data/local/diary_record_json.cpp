@@ -13,12 +13,12 @@ QString encodeTags(const QStringList& tags)
     return QString::fromUtf8(json::dumpCompact(array));
 }
 
-QStringList decodeTags(const QString& text)
+QStringList decodeTags(QByteArrayView utf8)
 {
-    if (text.isEmpty() || text == u"[]") {
+    if (utf8.isEmpty() || utf8 == "[]") {
         return {};
     }
-    const std::optional<Json> decoded = json::parse(text);
+    const std::optional<Json> decoded = json::parse(utf8);
     QStringList tags;
     if (!decoded || !decoded->is_array()) {
         return tags;
@@ -39,16 +39,17 @@ QVariant encodeAiAnalysis(const std::optional<DiaryEntryAiAnalysis>& analysis)
     return QString::fromUtf8(json::dumpCompact(analysis->toJson()));
 }
 
-std::optional<DiaryEntryAiAnalysis> decodeAiAnalysis(const QVariant& stored)
+QStringList decodeTags(const QString& text)
 {
-    if (stored.isNull()) {
+    return decodeTags(QByteArrayView(text.toUtf8()));
+}
+
+std::optional<DiaryEntryAiAnalysis> decodeAiAnalysis(QByteArrayView utf8)
+{
+    if (utf8.trimmed().isEmpty()) {
         return std::nullopt;
     }
-    const QString text = stored.toString();
-    if (text.trimmed().isEmpty()) {
-        return std::nullopt;
-    }
-    const std::optional<Json> decoded = json::parse(text);
+    const std::optional<Json> decoded = json::parse(utf8);
     if (!decoded || !decoded->is_object()) {
         return std::nullopt;
     }
@@ -57,6 +58,14 @@ std::optional<DiaryEntryAiAnalysis> decodeAiAnalysis(const QVariant& stored)
         return std::nullopt;
     }
     return analysis;
+}
+
+std::optional<DiaryEntryAiAnalysis> decodeAiAnalysis(const QVariant& stored)
+{
+    if (stored.isNull()) {
+        return std::nullopt;
+    }
+    return decodeAiAnalysis(QByteArrayView(stored.toString().toUtf8()));
 }
 
 } // namespace diaryRecordJson

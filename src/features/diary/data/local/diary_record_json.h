@@ -2,6 +2,7 @@
 
 #include "features/diary/domain/diary_entry.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -17,6 +18,7 @@ namespace diaryRecordJson {
 /// Compact JSON array of the tags, in order.
 QString encodeTags(const QStringList& tags);
 /// The string elements of a stored array; empty for anything else.
+QStringList decodeTags(QByteArrayView utf8);
 QStringList decodeTags(const QString& text);
 
 /// The analysis as compact JSON, or a null variant (SQL NULL) without one.
@@ -24,5 +26,7 @@ QVariant encodeAiAnalysis(const std::optional<DiaryEntryAiAnalysis>& analysis);
 /// The stored analysis; nothing for NULL, blank text, text that is no JSON object, or an
 /// analysis without any content.
 std::optional<DiaryEntryAiAnalysis> decodeAiAnalysis(const QVariant& stored);
+/// The same for a column's UTF-8 text that is not NULL.
+std::optional<DiaryEntryAiAnalysis> decodeAiAnalysis(QByteArrayView utf8);
 
 } // namespace diaryRecordJson
