@@ -43,7 +43,10 @@ DiaryApp::DiaryApp(ProviderContainer& container, QWidget* parent)
     layout->setSpacing(0);
     m_outlet = new RouterOutlet(
         *m_container.read(appRouterProvider), m_container,
-        [this](QWidget* screen) { return wrapScreen(m_container, screen); }, this);
+        [this](const RouterOutlet::ScreenBuilder& buildScreen, QWidget* parent) {
+            return wrapScreen(m_container, buildScreen, parent);
+        },
+        this);
     layout->addWidget(m_outlet);
 
     // The day's snapshot goes to the storage worker after the first screen's loads, which were
@@ -67,9 +70,16 @@ void DiaryApp::applyLocale()
     setLocale(locale);
 }
 
+QWidget* DiaryApp::wrapScreen(ProviderContainer& container, const std::function<QWidget*(QWidget*)>& buildScreen,
+                              QWidget* parent)
+{
+    return new WindowIdentitySync(
+        container, [&](QWidget* sync) { return new AppStartupLockGate(container, buildScreen, sync); }, parent);
+}
+
 QWidget* DiaryApp::wrapScreen(ProviderContainer& container, QWidget* screen)
 {
-    return new WindowIdentitySync(container, new AppStartupLockGate(container, screen));
+    return wrapScreen(container, [screen](QWidget*) { return screen; });
 }
 
 QFuture<std::optional<WindowState>> DiaryApp::readWindowState(ProviderContainer& container)

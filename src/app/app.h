@@ -5,6 +5,7 @@
 #include <QFuture>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,7 +23,11 @@ public:
     explicit DiaryApp(ProviderContainer& container, QWidget* parent = nullptr);
 
     RouterOutlet* outlet() const { return m_outlet; }
-    /// Wraps a screen the way the root wraps every routed screen.
+    /// Builds the frame the root puts around every routed screen inside parent, and the screen
+    /// inside it.
+    static QWidget* wrapScreen(ProviderContainer& container, const std::function<QWidget*(QWidget*)>& buildScreen,
+                               QWidget* parent = nullptr);
+    /// Wraps a screen that was built already.
     static QWidget* wrapScreen(ProviderContainer& container, QWidget* screen);
 
     /// Puts the window where it was when it last closed, maximised again if it was, when that

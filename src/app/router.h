@@ -57,11 +57,13 @@ struct RoutePage {
     PageTransition transition = PageTransition::section;
 };
 
-/// What a route shows: a factory for its screen and its transition.
+/// What a route shows: a factory for its screen and its transition. The screen is built inside
+/// the parent it is given, where it stays: a widget tree moved into another parent later is
+/// polished again, all of it, under the application's style sheet.
 struct RouteDefinition {
     QString path;
     PageTransition transition = PageTransition::section;
-    std::function<QWidget*(const RoutePage&, ProviderContainer&)> build;
+    std::function<QWidget*(const RoutePage&, ProviderContainer&, QWidget* parent)> build;
 };
 
 /// How the top page changed from one stack to the next, and which page's transition plays: the

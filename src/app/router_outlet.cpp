@@ -112,20 +112,21 @@ std::optional<QString> RouterOutlet::pageLocationOf(const QWidget* widget)
 
 QWidget* RouterOutlet::buildPage(const RoutePage& page)
 {
-    QWidget* screen = nullptr;
-    if (const RouteDefinition* route = m_router.routeFor(page.routePath); route && route->build) {
-        screen = route->build(page, m_container);
-    }
-    if (!screen) {
-        // No screen for this location: an empty view takes its place.
-        screen = new QWidget;
-        screen->setObjectName(QStringLiteral("empty-route"));
-        screen->setFixedSize(0, 0);
-    }
-    QWidget* wrapped = m_wrapper ? m_wrapper(screen) : screen;
+    const RouteDefinition* route = m_router.routeFor(page.routePath);
+    const ScreenBuilder buildScreen = [&](QWidget* parent) {
+        QWidget* screen = route && route->build ? route->build(page, m_container, parent) : nullptr;
+        if (!screen) {
+            // No screen for this location: an empty view takes its place.
+            screen = new QWidget(parent);
+            screen->setObjectName(QStringLiteral("empty-route"));
+            screen->setFixedSize(0, 0);
+        }
+        return screen;
+    };
+    // Built in place, never moved: see RouteDefinition.
+    QWidget* wrapped = m_wrapper ? m_wrapper(buildScreen, this) : buildScreen(this);
     wrapped->setProperty(routeKeyProperty, page.key);
     wrapped->setProperty(routeLocationProperty, page.location);
-    wrapped->setParent(this);
     wrapped->setGeometry(rect());
     wrapped->hide();
     return wrapped;

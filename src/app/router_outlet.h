@@ -23,7 +23,10 @@ class RouterOutlet final : public QWidget {
     Q_DISABLE_COPY_MOVE(RouterOutlet)
 
 public:
-    using ScreenWrapper = std::function<QWidget*(QWidget* screen)>;
+    /// Builds a screen inside the given parent.
+    using ScreenBuilder = std::function<QWidget*(QWidget* parent)>;
+    /// Builds the frame every screen sits in, inside the given parent, and the screen inside it.
+    using ScreenWrapper = std::function<QWidget*(const ScreenBuilder& buildScreen, QWidget* parent)>;
 
     RouterOutlet(AppRouter& router, ProviderContainer& container, ScreenWrapper wrapper, QWidget* parent = nullptr);
 

@@ -33,8 +33,8 @@ QList<RouteDefinition> appRoutes()
 {
     return {
         RouteDefinition{QStringLiteral("/"), PageTransition::section,
-                        [](const RoutePage& page, ProviderContainer& container) {
-                            auto* home = new HomePage(container);
+                        [](const RoutePage& page, ProviderContainer& container, QWidget* parent) {
+                            auto* home = new HomePage(container, parent);
                             // A day given as the extra object (the insight page's year in
                             // pixels) opens the list filtered to it.
                             if (const auto* day = std::any_cast<QDate>(&page.extra)) {
@@ -43,54 +43,54 @@ QList<RouteDefinition> appRoutes()
                             return home;
                         }},
         RouteDefinition{QStringLiteral("/insight"), PageTransition::section,
-                        [](const RoutePage&, ProviderContainer& container) {
-                            return new MoodInsightPage(container);
+                        [](const RoutePage&, ProviderContainer& container, QWidget* parent) {
+                            return new MoodInsightPage(container, parent);
                         }},
         RouteDefinition{QStringLiteral("/editor"), PageTransition::section,
-                        [](const RoutePage& page, ProviderContainer& container) -> QWidget* {
+                        [](const RoutePage& page, ProviderContainer& container, QWidget* parent) -> QWidget* {
                             // The entry to edit comes as the extra object, or a draft recovered
                             // after a crash; none means a new entry.
                             if (const auto* draft = std::any_cast<RecoveredEditorDraft>(&page.extra)) {
-                                return new EditorPage(container, *draft, page.key);
+                                return new EditorPage(container, *draft, page.key, parent);
                             }
                             const auto* entry = std::any_cast<DiaryEntry>(&page.extra);
                             return new EditorPage(container, entry ? std::optional<DiaryEntry>(*entry) : std::nullopt,
-                                                  page.key);
+                                                  page.key, parent);
                         }},
         RouteDefinition{QStringLiteral("/migration"), PageTransition::detail,
-                        [](const RoutePage&, ProviderContainer& container) {
-                            return new MigrationPage(container);
+                        [](const RoutePage&, ProviderContainer& container, QWidget* parent) {
+                            return new MigrationPage(container, parent);
                         }},
         RouteDefinition{QStringLiteral("/settings"), PageTransition::section,
-                        [](const RoutePage&, ProviderContainer& container) {
-                            return new SettingsPage(container);
+                        [](const RoutePage&, ProviderContainer& container, QWidget* parent) {
+                            return new SettingsPage(container, parent);
                         }},
         RouteDefinition{QStringLiteral("/camera"), PageTransition::detail,
-                        [](const RoutePage& page, ProviderContainer& container) {
-                            return new CameraCapturePage(container, cameraCaptureModeFromQuery(page.query));
+                        [](const RoutePage& page, ProviderContainer& container, QWidget* parent) {
+                            return new CameraCapturePage(container, cameraCaptureModeFromQuery(page.query), parent);
                         }},
         RouteDefinition{QStringLiteral("/timeline"), PageTransition::section,
-                        [](const RoutePage&, ProviderContainer& container) {
-                            return new TimelinePage(container);
+                        [](const RoutePage&, ProviderContainer& container, QWidget* parent) {
+                            return new TimelinePage(container, parent);
                         }},
         RouteDefinition{QStringLiteral("/trash"), PageTransition::section,
-                        [](const RoutePage&, ProviderContainer& container) {
-                            return new TrashPage(container);
+                        [](const RoutePage&, ProviderContainer& container, QWidget* parent) {
+                            return new TrashPage(container, parent);
                         }},
         RouteDefinition{QStringLiteral("/trash/preview"), PageTransition::detail,
-                        [](const RoutePage& page, ProviderContainer& container) {
+                        [](const RoutePage& page, ProviderContainer& container, QWidget* parent) {
                             // The trashed entry comes as the extra object; it may be missing.
                             const auto* entry = std::any_cast<DiaryEntry>(&page.extra);
-                            return new TrashPreviewPage(container,
-                                                        entry ? std::optional<DiaryEntry>(*entry) : std::nullopt);
+                            return new TrashPreviewPage(
+                                container, entry ? std::optional<DiaryEntry>(*entry) : std::nullopt, parent);
                         }},
         RouteDefinition{QStringLiteral("/video-preview"), PageTransition::detail,
-                        [](const RoutePage& page, ProviderContainer& container) {
-                            return new VideoPreviewPage(container, extraMedia(page));
+                        [](const RoutePage& page, ProviderContainer& container, QWidget* parent) {
+                            return new VideoPreviewPage(container, extraMedia(page), parent);
                         }},
         RouteDefinition{QStringLiteral("/image-preview"), PageTransition::detail,
-                        [](const RoutePage& page, ProviderContainer& container) {
-                            return new ImagePreviewPage(container, extraMedia(page));
+                        [](const RoutePage& page, ProviderContainer& container, QWidget* parent) {
+                            return new ImagePreviewPage(container, extraMedia(page), parent);
                         }},
     };
 }

@@ -84,18 +84,25 @@ QString LockErrorView::message() const
     return m_message->text();
 }
 AppStartupLockGate::AppStartupLockGate(ProviderContainer& container, QWidget* child, QWidget* parent)
+    : AppStartupLockGate(
+          container, [child](QWidget*) { return child; }, parent)
+{
+}
+
+AppStartupLockGate::AppStartupLockGate(ProviderContainer& container,
+                                       const std::function<QWidget*(QWidget* gate)>& buildChild, QWidget* parent)
     : QWidget(parent)
     , m_container(container)
     , m_settings(container.read(passwordSettingsControllerProvider))
     , m_session(container.read(startupUnlockSessionControllerProvider))
-    , m_child(child)
 {
     setObjectName(QStringLiteral("startup-lock-gate"));
+    m_child = buildChild(this);
     // The screen and the overlay layer share the one cell; the layer lies on top.
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(child, 0, 0);
+    layout->addWidget(m_child, 0, 0);
 
     connect(m_settings.get(), &AsyncStateHolderBase::changed, this, &AppStartupLockGate::evaluate);
     connect(m_session.get(), &AsyncStateHolderBase::changed, this, &AppStartupLockGate::evaluate);

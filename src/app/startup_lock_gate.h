@@ -56,6 +56,9 @@ class AppStartupLockGate final : public QWidget {
 
 public:
     AppStartupLockGate(ProviderContainer& container, QWidget* child, QWidget* parent = nullptr);
+    /// The screen built by buildChild, inside the gate.
+    AppStartupLockGate(ProviderContainer& container, const std::function<QWidget*(QWidget* gate)>& buildChild,
+                       QWidget* parent = nullptr);
 
     QWidget* child() const { return m_child; }
     /// Whether the screen is hidden behind a lock view.

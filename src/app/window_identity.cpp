@@ -38,19 +38,26 @@ bool WindowIdentityChannel::sync(QWindow* window, const QString& title, const st
 }
 
 WindowIdentitySync::WindowIdentitySync(ProviderContainer& container, QWidget* child, QWidget* parent)
+    : WindowIdentitySync(
+          container, [child](QWidget*) { return child; }, parent)
+{
+}
+
+WindowIdentitySync::WindowIdentitySync(ProviderContainer& container,
+                                       const std::function<QWidget*(QWidget* sync)>& buildChild, QWidget* parent)
     : QWidget(parent)
     , m_container(container)
-    , m_child(child)
     , m_displayName(container.read(appDisplayNameControllerProvider))
     , m_icon(container.read(appIconControllerProvider))
     , m_theme(container.read(appThemeControllerProvider))
     , m_channel(container.read(windowIdentityChannelProvider))
 {
     setObjectName(QStringLiteral("window-identity-sync"));
+    m_child = buildChild(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(child);
+    layout->addWidget(m_child);
     for (AsyncStateHolderBase* holder :
          std::initializer_list<AsyncStateHolderBase*>{m_displayName.get(), m_icon.get(), m_theme.get()}) {
         connect(holder, &AsyncStateHolderBase::changed, this, &WindowIdentitySync::scheduleSync);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,6 +47,9 @@ class WindowIdentitySync final : public QWidget {
 
 public:
     WindowIdentitySync(ProviderContainer& container, QWidget* child, QWidget* parent = nullptr);
+    /// The screen built by buildChild, inside this view.
+    WindowIdentitySync(ProviderContainer& container, const std::function<QWidget*(QWidget* sync)>& buildChild,
+                       QWidget* parent = nullptr);
 
     QWidget* child() const { return m_child; }
     /// Sends the current identity through the channel when it differs from the last one sent;

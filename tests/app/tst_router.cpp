@@ -1,3 +1,4 @@
+#include "app/app.h"
 #include "app/router.h"
 #include "app/router_outlet.h"
 #include "app/routes.h"
@@ -21,9 +22,9 @@ Q_DECLARE_METATYPE(CameraCaptureMode)
 namespace {
 
 /// A screen with a text field, so that a test can tell whether a page kept its state.
-QWidget* fieldPage(const RoutePage& page)
+QWidget* fieldPage(const RoutePage& page, QWidget* parent = nullptr)
 {
-    auto* screen = new QWidget;
+    auto* screen = new QWidget(parent);
     screen->setObjectName(u"page " + page.routePath);
     auto* field = new QLineEdit(screen);
     field->setObjectName(QStringLiteral("field"));
@@ -32,11 +33,27 @@ QWidget* fieldPage(const RoutePage& page)
     return screen;
 }
 
+/// Counts the times the widgets it watches are given another parent.
+class ParentChangeCounter final : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ParentChange) {
+            ++count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 QList<RouteDefinition> testRoutes()
 {
     auto route = [](const char16_t* path, PageTransition transition) {
-        return RouteDefinition{QString::fromUtf16(path), transition, [](const RoutePage& page, ProviderContainer&) {
-                                   return fieldPage(page);
+        return RouteDefinition{QString::fromUtf16(path), transition,
+                               [](const RoutePage& page, ProviderContainer&, QWidget* parent) {
+                                   return fieldPage(page, parent);
                                }};
     };
     return {route(u"/", PageTransition::section), route(u"/list", PageTransition::section),
@@ -93,7 +110,7 @@ private Q_SLOTS:
         router.go(path);
         QCOMPARE(router.location(), path);
         QCOMPARE(router.stack().constLast().transition, transition);
-        std::unique_ptr<QWidget> screen(route->build(router.stack().constLast(), env.container()));
+        std::unique_ptr<QWidget> screen(route->build(router.stack().constLast(), env.container(), nullptr));
         QVERIFY(screen);
         QVERIFY(screen->objectName() != u"empty-route");
         QCOMPARE(appRoutes().size(), 11);
@@ -133,7 +150,7 @@ private Q_SLOTS:
         router.go(path, withEntry ? std::any(DiaryEntry{}) : std::any());
         QWidget parent;
         parent.setLocale(QLocale(locale));
-        QWidget* screen = router.routeFor(path)->build(router.stack().constLast(), env.container());
+        QWidget* screen = router.routeFor(path)->build(router.stack().constLast(), env.container(), nullptr);
         screen->setParent(&parent);
         auto* shell = screen->findChild<DiaryShell*>();
         QVERIFY(shell);
@@ -148,13 +165,13 @@ private Q_SLOTS:
         AppRouter router(appRoutes());
         router.go(QStringLiteral("/editor"));
         std::unique_ptr<QWidget> screen(
-            router.routeFor(u"/editor"_qs)->build(router.stack().constLast(), env.container()));
+            router.routeFor(u"/editor"_qs)->build(router.stack().constLast(), env.container(), nullptr));
         auto* shell = screen->findChild<DiaryShell*>();
         QCOMPARE(shell->compactInsets(), QMargins(12, 8, 12, 8));
         QCOMPARE(shell->wideInsets(), QMargins(14, 14, 14, 14));
         router.go(QStringLiteral("/trash"));
         std::unique_ptr<QWidget> trash(
-            router.routeFor(u"/trash"_qs)->build(router.stack().constLast(), env.container()));
+            router.routeFor(u"/trash"_qs)->build(router.stack().constLast(), env.container(), nullptr));
         QCOMPARE(trash->findChild<DiaryShell*>()->compactInsets(), QMargins(18, 18, 18, 24));
         QCOMPARE(trash->findChild<DiaryShell*>()->wideInsets(), QMargins(24, 6, 24, 24));
     }
@@ -185,7 +202,7 @@ private Q_SLOTS:
         const RoutePage& page = router.stack().constLast();
         QCOMPARE(page.routePath, u"/camera"_qs);
         QCOMPARE(page.location, location);
-        std::unique_ptr<QWidget> screen(router.routeFor(page.routePath)->build(page, env.container()));
+        std::unique_ptr<QWidget> screen(router.routeFor(page.routePath)->build(page, env.container(), nullptr));
         auto* camera = qobject_cast<CameraCapturePage*>(screen.get());
         QVERIFY(camera);
         QCOMPARE(camera->initialMode(), mode);
@@ -480,6 +497,40 @@ private Q_SLOTS:
                  std::optional<QString>(u"/list"_qs));
         QLineEdit loose;
         QCOMPARE(RouterOutlet::pageLocationOf(&loose), std::nullopt);
+    }
+
+    void screensAreBuiltInsideTheirFrameAndNeverMoved()
+    {
+        // A widget tree moved into another parent is polished again, all of it, under the
+        // application's style sheet: the outlet builds each screen where it will stay.
+        TestEnvironment env;
+        DrainStorageOnExit drain(env.container());
+        QList<QPointer<QWidget>> screens;
+        ParentChangeCounter moves;
+        auto route = [&](const char16_t* path) {
+            return RouteDefinition{QString::fromUtf16(path), PageTransition::section,
+                                   [&](const RoutePage& page, ProviderContainer&, QWidget* parent) {
+                                       QWidget* screen = fieldPage(page, parent);
+                                       screen->installEventFilter(&moves);
+                                       screens.append(screen);
+                                       return screen;
+                                   }};
+        };
+        AppRouter router({route(u"/"), route(u"/list")});
+        RouterOutlet outlet(router, env.container(), [&](const RouterOutlet::ScreenBuilder& build, QWidget* parent) {
+            return DiaryApp::wrapScreen(env.container(), build, parent);
+        });
+        outlet.resize(400, 300);
+        outlet.show();
+        router.push(QStringLiteral("/list"));
+        QCOMPARE(screens.size(), 2);
+        for (const QPointer<QWidget>& screen : std::as_const(screens)) {
+            QVERIFY(screen);
+            QVERIFY(outlet.isAncestorOf(screen));
+            QVERIFY(screen->parentWidget() != &outlet); // inside the frame
+        }
+        QCOMPARE(outlet.currentPage()->findChild<QWidget*>(u"page /list"_qs), screens.constLast().data());
+        QCOMPARE(moves.count, 0);
     }
 
     void backPopsADetailPageOnly_data()

@@ -94,7 +94,7 @@ private:
         if (!route) {
             qFatal("no route for %s", qPrintable(location));
         }
-        m_page.reset(qobject_cast<CameraCapturePage*>(route->build(top, m_env->container())));
+        m_page.reset(qobject_cast<CameraCapturePage*>(route->build(top, m_env->container(), nullptr)));
         if (!m_page) {
             qFatal("the route did not build the camera page");
         }

@@ -29,7 +29,7 @@ QWidget* buildRoute(const QString& path, std::any extra, ProviderContainer& cont
             page.routePath = path;
             page.location = path;
             page.extra = std::move(extra);
-            return route.build(page, container);
+            return route.build(page, container, nullptr);
         }
     }
     qFatal("no route %s", qPrintable(path));
