@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/damaged_diary_window.h"
 #include "app/startup_failure_window.h"
+#include "app/startup_warmup.h"
 #include "core/errors/app_exception.h"
 #include "core/platform/clock.h"
 #include "core/platform/documents_folder.h"
@@ -33,6 +34,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication application(argc, argv);
+    warmUpToolkitInBackground();
     applicationIdentity::describeDesktopApp();
 
     // One window at a time, and no writing command beside it: the lock beside the data root is
