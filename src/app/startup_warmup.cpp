@@ -1,17 +1,17 @@
 #include "app/startup_warmup.h"
 
-#include <QFontDatabase>
-#include <QThreadPool>
+#include <QtGlobal>
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
 #include <QDBusConnection>
+#include <QThreadPool>
 #endif
 
 void warmUpToolkitInBackground()
 {
-    // The pool finishes both before the application ends.
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // The connection is shared by the whole process; the pool finishes the task before the
+    // application ends.
     QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
 #endif
-    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 }

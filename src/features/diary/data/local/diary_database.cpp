@@ -560,8 +560,6 @@ public:
         }();
         QList<DiaryEntry> entries;
         entries.reserve(count);
-        QHash<QString, qsizetype> indexById;
-        indexById.reserve(count);
 
         SqliteRows rows(db, QByteArray("SELECT ") + entryColumns + " FROM diary_entries WHERE " + where + " ORDER BY " +
                                 orderBy);
@@ -582,7 +580,6 @@ public:
             if (!rows.isNull(8)) {
                 entry.aiAnalysis = diaryRecordJson::decodeAiAnalysis(QByteArrayView(rows.utf8(8)));
             }
-            indexById.insert(entry.id, entries.size());
             entries.append(std::move(entry));
         }
 
@@ -591,7 +588,15 @@ public:
         // beats letting SQLite sort the rows of a filtered lookup.
         SqliteRows media(db, "SELECT diary_id, id, type, path, duration_label, captured_at "
                              "FROM diary_media ORDER BY rowid ASC");
+        // Indexed once there is media to give out: a diary of texts is not hashed at all.
+        QHash<QString, qsizetype> indexById;
         while (media.next()) {
+            if (indexById.isEmpty() && !entries.isEmpty()) {
+                indexById.reserve(entries.size());
+                for (qsizetype i = 0; i < entries.size(); ++i) {
+                    indexById.insert(entries.at(i).id, i);
+                }
+            }
             const auto owner = indexById.constFind(media.text(0));
             if (owner == indexById.constEnd()) {
                 continue;
