@@ -50,6 +50,21 @@ QList<DiaryEntry> SqlDiaryRepository::listEntries()
     return m_database->listEntries();
 }
 
+QList<DiaryEntry> SqlDiaryRepository::listNewestEntries(int count)
+{
+    return m_database->listNewestEntries(count);
+}
+
+qsizetype SqlDiaryRepository::countEntries()
+{
+    return m_database->countEntries();
+}
+
+QList<DiaryEntry> SqlDiaryRepository::listEntriesCreatedWhen(const std::function<bool(const QDateTime&)>& wanted)
+{
+    return m_database->listEntriesCreatedWhen(wanted);
+}
+
 QList<DiaryEntry> SqlDiaryRepository::listTrashedEntries()
 {
     return m_database->listTrashedEntries();

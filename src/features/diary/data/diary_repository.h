@@ -4,6 +4,7 @@
 #include "core/state/provider_container.h"
 #include "features/diary/domain/diary_entry.h"
 
+#include <functional>
 #include <memory>
 
 class Clock;
@@ -41,6 +42,10 @@ public:
 
     virtual QList<DiaryEntry> listEntries() = 0;
     virtual QList<DiaryEntry> listTrashedEntries() = 0;
+    /// What the home list shows first, read without the whole diary (see DiaryDatabase).
+    virtual QList<DiaryEntry> listNewestEntries(int count) = 0;
+    virtual qsizetype countEntries() = 0;
+    virtual QList<DiaryEntry> listEntriesCreatedWhen(const std::function<bool(const QDateTime&)>& wanted) = 0;
     /// The ids of the live (or trashed) entries that contain every word of the query, in the
     /// order of their listing (see DiaryDatabase::searchEntryIds).
     virtual QStringList searchEntryIds(const QString& query, bool trashed) = 0;
@@ -82,6 +87,9 @@ public:
 
     QList<DiaryEntry> listEntries() override;
     QList<DiaryEntry> listTrashedEntries() override;
+    QList<DiaryEntry> listNewestEntries(int count) override;
+    qsizetype countEntries() override;
+    QList<DiaryEntry> listEntriesCreatedWhen(const std::function<bool(const QDateTime&)>& wanted) override;
     QStringList searchEntryIds(const QString& query, bool trashed) override;
     QStringList listTagLibrary() override;
     QList<DiaryMood> listMoodLibrary() override;

@@ -307,6 +307,36 @@ private Q_SLOTS:
         QCOMPARE(db.listEntries()[0].id, QStringLiteral("live-new"));
     }
 
+    void partsOfTheLiveListAreReadAlone()
+    {
+        TestEnvironment env;
+        DiaryDatabase db(env.documents(), env.clockPtr());
+        for (int day = 1; day <= 6; ++day) {
+            DiaryEntry entry = makeEntry(QString::number(day), at(day));
+            entry.media = {
+                makeMedia(u"m"_qs + QString::number(day), MediaType::image, u"/p/"_qs + QString::number(day))};
+            db.insertEntry(entry);
+        }
+        DiaryEntry trashed = makeEntry(QStringLiteral("trashed"), at(7));
+        trashed.trashedAt = at(8);
+        db.insertEntry(trashed);
+        const QList<DiaryEntry> all = db.listEntries();
+        QCOMPARE(all.size(), 6);
+
+        QCOMPARE(db.countEntries(), 6);
+        QCOMPARE(db.listNewestEntries(2), all.mid(0, 2)); // media included, the trash left out
+        QCOMPARE(db.listNewestEntries(10), all);
+        QVERIFY(db.listNewestEntries(0).isEmpty());
+
+        // Days 2 and 5, by their local creation time; none of the trash.
+        const QList<DiaryEntry> picked =
+            db.listEntriesCreatedWhen([](const QDateTime& created) { return created.date().day() % 3 == 2; });
+        QCOMPARE(picked, (QList<DiaryEntry>{all.at(1), all.at(4)}));
+        QCOMPARE(picked.at(0).media.size(), 1);
+        QVERIFY(
+            db.listEntriesCreatedWhen([](const QDateTime& created) { return created.date().day() == 7; }).isEmpty());
+    }
+
     void updateRewritesEveryColumnAndMediaOrder()
     {
         TestEnvironment env;

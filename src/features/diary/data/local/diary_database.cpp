@@ -22,6 +22,8 @@
 #include <QThread>
 #include <QUuid>
 
+#include <algorithm>
+
 const Provider<DiaryDatabase> diaryDatabaseProvider(
     "diaryDatabaseProvider",
     [](ProviderContainer& container) {
@@ -548,7 +550,7 @@ public:
         return DiaryMood::fallback();
     }
 
-    QList<DiaryEntry> listWhere(const char* where, const char* orderBy)
+    QList<DiaryEntry> listWhere(const QByteArray& where, const char* orderBy, const QByteArray& limit = {})
     {
         const QHash<QString, DiaryMood> library = moodIndex();
 
@@ -562,7 +564,7 @@ public:
         entries.reserve(count);
 
         SqliteRows rows(db, QByteArray("SELECT ") + entryColumns + " FROM diary_entries WHERE " + where + " ORDER BY " +
-                                orderBy);
+                                orderBy + limit);
         while (rows.next()) {
             DiaryEntry entry;
             entry.id = rows.text(0);
@@ -687,6 +689,38 @@ QList<DiaryEntry> DiaryDatabase::listTrashedEntries()
 {
     d->ensureInitialized();
     return d->listWhere("trashed_at IS NOT NULL", "trashed_at DESC, created_at DESC");
+}
+
+QList<DiaryEntry> DiaryDatabase::listNewestEntries(int count)
+{
+    d->ensureInitialized();
+    return d->listWhere("+trashed_at IS NULL", "created_at DESC", " LIMIT " + QByteArray::number(std::max(count, 0)));
+}
+
+qsizetype DiaryDatabase::countEntries()
+{
+    d->ensureInitialized();
+    SqliteRows counted(d->db, "SELECT COUNT(*) FROM diary_entries WHERE trashed_at IS NULL");
+    return counted.next() ? counted.integer(0) : 0;
+}
+
+QList<DiaryEntry> DiaryDatabase::listEntriesCreatedWhen(const std::function<bool(const QDateTime& createdAt)>& wanted)
+{
+    d->ensureInitialized();
+    QByteArray rowids;
+    {
+        SqliteRows times(d->db, "SELECT rowid, created_at FROM diary_entries WHERE +trashed_at IS NULL");
+        while (times.next()) {
+            if (wanted(localTimeFromMillis(times.integer(1)))) {
+                // Row numbers are integers SQLite gave out: nothing else reaches the statement.
+                rowids += (rowids.isEmpty() ? "" : ",") + QByteArray::number(times.integer(0));
+            }
+        }
+    }
+    if (rowids.isEmpty()) {
+        return {};
+    }
+    return d->listWhere("+trashed_at IS NULL AND rowid IN (" + rowids + ")", "created_at DESC");
 }
 
 QStringList DiaryDatabase::searchEntryIds(const QString& query, bool trashed)

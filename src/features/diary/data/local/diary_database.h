@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class Clock;
@@ -33,6 +34,13 @@ public:
     QList<DiaryEntry> listEntries();
     /// Trashed entries, most recently trashed first, then newest first.
     QList<DiaryEntry> listTrashedEntries();
+    /// The first `count` entries of listEntries(), read without the rest.
+    QList<DiaryEntry> listNewestEntries(int count);
+    /// How many live entries there are.
+    qsizetype countEntries();
+    /// The live entries whose creation time (local) passes `wanted`, newest first. Only the
+    /// creation times of the others are read.
+    QList<DiaryEntry> listEntriesCreatedWhen(const std::function<bool(const QDateTime& createdAt)>& wanted);
     /// The ids of the live (or trashed) entries whose title, text, tags, place or AI texts
     /// contain every word of the query, in the order of listEntries (or listTrashedEntries).
     /// Letter case does not matter, and a word is found anywhere, also inside other words and in

@@ -8,10 +8,15 @@
 #include "app/theme/diary_style_sheet.h"
 #include "app/theme/diary_theme.h"
 #include "app/theme/themed_shell_background.h"
+#include "core/errors/app_exception.h"
+#include "core/platform/clock.h"
+#include "core/state/future_utils.h"
+#include "core/state/provider_container.h"
 #include "features/diary/application/diary_controller.h"
 #include "features/diary/presentation/localization/diary_record_strings.h"
 #include "features/diary/presentation/views/diary_shell.h"
 #include "features/diary/presentation/views/home_list.h"
+#include "features/diary/services/diary_list_settings.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -88,9 +93,28 @@ private:
 
 } // namespace
 
+namespace {
+
+/// At start, before anything has asked for the entries, the home list's first screen is read
+/// ahead of them: the window shows its rows as soon as it is painted, while the whole diary is
+/// still being read. The list's two switches (pictures in the cards, the "on this day" card)
+/// are asked for first, so that the first screen is painted as it will stay.
+std::optional<QFuture<HomeFirstScreen>> loadFirstScreenAtStart(ProviderContainer& container)
+{
+    if (container.exists(diaryControllerProvider)) {
+        return std::nullopt;
+    }
+    container.read(diaryListVisualMediaVisibilityControllerProvider);
+    container.read(diaryListOnThisDayControllerProvider);
+    return loadHomeFirstScreen(container, container.read(clockProvider)->now().date());
+}
+
+} // namespace
+
 HomePage::HomePage(ProviderContainer& container, QWidget* parent)
     : QWidget(parent)
     , m_container(container)
+    , m_firstScreenLoad(loadFirstScreenAtStart(container))
     , m_entries(container.read(diaryControllerProvider))
     , m_displayName(container.read(appDisplayNameControllerProvider))
     , m_shell(new DiaryShell(container, this))
@@ -145,6 +169,31 @@ HomePage::HomePage(ProviderContainer& container, QWidget* parent)
     updateTexts();
     syncTitle();
     syncEntries();
+    if (m_firstScreenLoad) {
+        continueOn(this, *m_firstScreenLoad, [this](QFuture<HomeFirstScreen> loaded) { showFirstScreen(loaded); });
+    }
+}
+
+void HomePage::showFirstScreen(QFuture<HomeFirstScreen>& loaded)
+{
+    m_firstScreenLoad.reset();
+    HomeFirstScreen screen;
+    try {
+        screen = takeResult(loaded);
+    } catch (const AppException&) {
+        // The whole list, read next, reports what failed.
+        return;
+    }
+    if (!m_entries->state().isLoading() || !m_listBuiltAnew) {
+        return;
+    }
+    // The list is built afresh here, with its filter at all dates; the whole list replaces the
+    // entries under whatever filter is chosen meanwhile.
+    m_listBuiltAnew = false;
+    m_showingFirstScreen = true;
+    m_list->resetFilter();
+    m_list->showFirstScreen(screen);
+    m_views->setCurrentWidget(m_list);
 }
 
 HomePage::~HomePage() = default;
@@ -152,6 +201,9 @@ HomePage::~HomePage() = default;
 void HomePage::syncEntries()
 {
     const AsyncValue<DiaryEntryList>& state = m_entries->state();
+    if (!state.isLoading()) {
+        m_showingFirstScreen = false;
+    }
     if (state.hasError()) {
         const AppStrings strings(locale());
         m_error->setText(strings.failedToLoadEntries(state.error()->toString()));
@@ -159,6 +211,9 @@ void HomePage::syncEntries()
         return;
     }
     if (state.isLoading()) {
+        if (m_showingFirstScreen) {
+            return;
+        }
         // A first load, or an operation on the entries: the list is built afresh afterwards,
         // with its filter back at all dates.
         m_listBuiltAnew = true;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "features/diary/domain/diary_entry.h"
+#include "features/diary/presentation/models/home_first_screen.h"
 
 #include <QDate>
+#include <QFuture>
 #include <QList>
 #include <QWidget>
 
@@ -42,10 +44,13 @@ protected:
 
 private:
     void syncEntries();
+    void showFirstScreen(QFuture<HomeFirstScreen>& loaded);
     void syncTitle();
     void updateTexts();
 
     ProviderContainer& m_container;
+    /// Submitted before the entries are asked for, so that it is read ahead of them.
+    std::optional<QFuture<HomeFirstScreen>> m_firstScreenLoad;
     std::shared_ptr<DiaryController> m_entries;
     std::shared_ptr<AppDisplayNameController> m_displayName;
     DiaryShell* m_shell = nullptr;
@@ -56,5 +61,7 @@ private:
     QAbstractButton* m_newEntry = nullptr;
     /// Set while an operation runs: the list then starts again with every entry shown.
     bool m_listBuiltAnew = false;
+    /// The first screen stands in for the whole list, which is still being read.
+    bool m_showingFirstScreen = false;
     std::optional<QDate> m_pendingDay;
 };

@@ -23,6 +23,7 @@
 #include "features/diary/services/diary_list_settings.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
@@ -31,7 +32,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,6 +42,12 @@ qint64 monotonicMs()
     QElapsedTimer timer;
     timer.start();
     return timer.msecsSinceReference();
+}
+
+QEvent::Type firstFrameFlushedEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
 }
 
 /// Cards are a little further apart in wide windows.
@@ -136,6 +142,14 @@ HomeList::~HomeList()
 
 void HomeList::setEntries(const QList<DiaryEntry>& entries)
 {
+    if (m_firstScreenTotal) {
+        m_firstScreenTotal.reset();
+        if (entries == m_entries) {
+            // The first screen was the whole diary; only its count was borrowed.
+            updateTexts();
+            return;
+        }
+    }
     if (entries == m_entries) {
         return;
     }
@@ -145,6 +159,13 @@ void HomeList::setEntries(const QList<DiaryEntry>& entries)
         // An entry saved or changed elsewhere may now match, or no longer.
         runSearch();
     }
+}
+
+void HomeList::showFirstScreen(const HomeFirstScreen& screen)
+{
+    m_firstScreenTotal = screen.total;
+    m_entries = screen.entries;
+    applyFilter();
 }
 
 void HomeList::resetFilter()
@@ -336,7 +357,8 @@ void HomeList::updateTexts()
     const AppStrings strings(locale());
     const HomeStrings home(locale());
     const HomeFilterTexts texts = homeFilterTexts(m_state, today(), locale());
-    const int count = static_cast<int>(m_shown.size());
+    const bool wholeDiary = m_firstScreenTotal && m_state.mode == CalendarFilterMode::all && !m_searchMatches;
+    const int count = static_cast<int>(wholeDiary ? *m_firstScreenTotal : m_shown.size());
     m_filterCard->setTexts(texts.selectionLabel, strings.matchedEntryCountLabel(count));
     m_search->setPlaceholderText(home.searchPlaceholder());
     m_search->setAccessibleName(home.searchPlaceholder());
@@ -430,6 +452,15 @@ QWidget* HomeList::createItem(QWidget* parent)
     return card;
 }
 
+void HomeList::customEvent(QEvent* event)
+{
+    if (event->type() == firstFrameFlushedEvent()) {
+        qCInfo(lcHomeList, "first cards painted at %lld ms", monotonicMs());
+        return;
+    }
+    QWidget::customEvent(event);
+}
+
 bool HomeList::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_search) {
@@ -441,10 +472,10 @@ bool HomeList::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     }
     if (event->type() == QEvent::Paint && !m_firstPaintReported) {
-        m_firstPaintReported = true;
         watched->removeEventFilter(this);
-        // After this paint the window's frame is flushed to the screen; the timer fires then.
-        QTimer::singleShot(0, this, [] { qCInfo(lcHomeList, "first cards painted at %lld ms", monotonicMs()); });
+        // After this paint the window's frame is flushed to the screen, and the event loop takes
+        // this event first, ahead of work queued meanwhile (such as the whole list arriving).
+        QCoreApplication::postEvent(this, new QEvent(firstFrameFlushedEvent()), Qt::HighEventPriority);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/kit/kit_lazy_column.h"
+#include "features/diary/presentation/models/home_first_screen.h"
 #include "features/diary/presentation/models/home_list_filter.h"
 #include "features/diary/presentation/views/entry_list_preview.h"
 
@@ -35,6 +36,9 @@ public:
 
     /// Shows these entries (newest first) under the current filter.
     void setEntries(const QList<DiaryEntry>& entries);
+    /// Shows the first screen read at start until setEntries gives the whole list: its rows, its
+    /// "on this day" card, and the whole diary's count while all dates are shown.
+    void showFirstScreen(const HomeFirstScreen& screen);
     const QList<DiaryEntry>& entries() const { return m_entries; }
     /// Back to all dates, as a list built anew.
     void resetFilter();
@@ -76,6 +80,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void customEvent(QEvent* event) override;
 
 private:
     int itemCount() const override;
@@ -101,6 +106,8 @@ private:
     std::shared_ptr<DiaryListVisualMediaVisibilityController> m_visualMedia;
     std::shared_ptr<DiaryListOnThisDayController> m_onThisDaySetting;
     QList<DiaryEntry> m_entries;
+    /// The whole diary's count while the first screen stands in for it.
+    std::optional<qsizetype> m_firstScreenTotal;
     QList<int> m_shown;
     HomeListState m_state;
     KitLazyColumn* m_column = nullptr;

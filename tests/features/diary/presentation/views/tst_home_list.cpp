@@ -7,6 +7,7 @@
 #include "core/storage/data_root.h"
 #include "features/diary/application/diary_controller.h"
 #include "features/diary/data/local/diary_database.h"
+#include "features/diary/presentation/models/home_first_screen.h"
 #include "features/diary/presentation/views/diary_card.h"
 #include "features/diary/presentation/views/home_list.h"
 #include "features/diary/presentation/views/home_list_parts.h"
@@ -262,6 +263,69 @@ private Q_SLOTS:
         QCOMPARE(last->entry().title, u"Day 0"_qs);
         QVERIFY(list->column()->viewport()->rect().contains(last->geometry()));
         QVERIFY(list->findChildren<DiaryCard*>().size() < 40);
+    }
+
+    void theFirstScreenStandsInForTheWholeDiary()
+    {
+        TestEnvironment env;
+        DrainStorageOnExit drain(env.container());
+        const QDate today(2026, 12, 15);
+        env.clock().set(QDateTime(today, QTime(9, 0)));
+        {
+            // 1,200 days up to yesterday: three of them fall on 15 December of earlier years.
+            DiaryDatabase database(dataRoot::databaseFilePath(*env.documents()), env.clockPtr());
+            database.runInTransaction([&] {
+                for (int day = 0; day < 1200; ++day) {
+                    DiaryEntry entry;
+                    entry.id = QStringLiteral("entry-%1").arg(day);
+                    entry.title = QStringLiteral("Day %1").arg(day);
+                    entry.content = QStringLiteral("Words.");
+                    entry.mood = DiaryMood::fallback();
+                    entry.createdAt = QDateTime(today.addDays(-1200 + day), QTime(20, 0));
+                    database.insertEntry(entry);
+                }
+            });
+        }
+        const HomeFirstScreen screen = await(loadHomeFirstScreen(env.container(), today));
+        QCOMPARE(screen.total, 1200);
+        // The newest 40 and the three older ones of the card, in the list's order.
+        QCOMPARE(screen.entries.size(), homeFirstScreenEntries + 3);
+        QCOMPARE(screen.entries.first().title, u"Day 1199"_qs);
+        QCOMPARE(screen.entries.last().createdAt.date(), QDate(2023, 12, 15));
+        for (qsizetype i = 1; i < screen.entries.size(); ++i) {
+            QVERIFY(screen.entries.at(i - 1).createdAt > screen.entries.at(i).createdAt);
+        }
+
+        QWidget window;
+        auto* list = new HomeList(env.container(), &window);
+        window.resize(900, 900);
+        list->resize(900, 900);
+        window.show();
+        list->showFirstScreen(screen);
+        const QString firstCount = list->sectionHeader()->countPill()->label();
+        const QString firstMatched = list->filterCard()->matchedLabel()->text();
+        QVERIFY2(firstCount.contains(u"1,200") || firstCount.contains(u"1200"), qPrintable(firstCount));
+        QCOMPARE(static_cast<DiaryCard*>(list->column()->itemWidget(0))->entry().title, u"Day 1199"_qs);
+        // (The card's switch is read from its settings file first.)
+        QTRY_COMPARE(list->onThisDayCard()->pills().size(), 3);
+        QStringList firstCard;
+        for (const FilterActionPill* pill : list->onThisDayCard()->pills()) {
+            firstCard.append(pill->label());
+        }
+        QCOMPARE(firstCard.size(), 3);
+
+        // The whole list takes its place without a change on screen.
+        auto controller = env.container().read(diaryControllerProvider);
+        list->setEntries(await(controller->future()));
+        QCOMPARE(list->entries().size(), 1200);
+        QCOMPARE(list->sectionHeader()->countPill()->label(), firstCount);
+        QCOMPARE(list->filterCard()->matchedLabel()->text(), firstMatched);
+        QCOMPARE(static_cast<DiaryCard*>(list->column()->itemWidget(0))->entry().title, u"Day 1199"_qs);
+        QStringList wholeCard;
+        for (const FilterActionPill* pill : list->onThisDayCard()->pills()) {
+            wholeCard.append(pill->label());
+        }
+        QCOMPARE(wholeCard, firstCard);
     }
 
     // The search field's clear button is the theme's close glyph and takes the colours of each
