@@ -91,10 +91,6 @@ private:
     const DiaryShell* m_shell;
 };
 
-} // namespace
-
-namespace {
-
 /// At start, before anything has asked for the entries, the home list's first screen is read
 /// ahead of them: the window shows its rows as soon as it is painted, while the whole diary is
 /// still being read. The list's two switches (pictures in the cards, the "on this day" card)

@@ -142,15 +142,13 @@ HomeList::~HomeList()
 
 void HomeList::setEntries(const QList<DiaryEntry>& entries)
 {
-    if (m_firstScreenTotal) {
-        m_firstScreenTotal.reset();
-        if (entries == m_entries) {
+    const bool endsFirstScreen = m_firstScreenTotal.has_value();
+    m_firstScreenTotal.reset();
+    if (entries == m_entries) {
+        if (endsFirstScreen) {
             // The first screen was the whole diary; only its count was borrowed.
             updateTexts();
-            return;
         }
-    }
-    if (entries == m_entries) {
         return;
     }
     m_entries = entries;

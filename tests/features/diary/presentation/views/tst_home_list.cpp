@@ -91,6 +91,24 @@ struct HomeListFixture {
     HomeList* list = nullptr;
 };
 
+/// Entries "Day 0" … one a day at 20:00 from `first` on, texts of a few words, written straight
+/// into the database file.
+void writeOneEntryADay(TestEnvironment& env, QDate first, int days)
+{
+    DiaryDatabase database(dataRoot::databaseFilePath(*env.documents()), env.clockPtr());
+    database.runInTransaction([&] {
+        for (int day = 0; day < days; ++day) {
+            DiaryEntry entry;
+            entry.id = QStringLiteral("entry-%1").arg(day);
+            entry.title = QStringLiteral("Day %1").arg(day);
+            entry.content = QStringLiteral("Some words about day %1. ").repeated(day % 7 + 1).arg(day);
+            entry.mood = DiaryMood::fallback();
+            entry.createdAt = QDateTime(first.addDays(day), QTime(20, 0));
+            database.insertEntry(entry);
+        }
+    });
+}
+
 } // namespace
 
 class TestHomeList final : public QObject {
@@ -227,21 +245,8 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         DrainStorageOnExit drain(env.container());
-        {
-            // Ten years of entries, one a day, written straight into the database file.
-            DiaryDatabase database(dataRoot::databaseFilePath(*env.documents()), env.clockPtr());
-            database.runInTransaction([&] {
-                for (int day = 0; day < 3650; ++day) {
-                    DiaryEntry entry;
-                    entry.id = QStringLiteral("entry-%1").arg(day);
-                    entry.title = QStringLiteral("Day %1").arg(day);
-                    entry.content = QStringLiteral("Some words about day %1. ").repeated(day % 7 + 1).arg(day);
-                    entry.mood = DiaryMood::fallback();
-                    entry.createdAt = QDateTime(QDate(2016, 1, 1), QTime(20, 0)).addDays(day);
-                    database.insertEntry(entry);
-                }
-            });
-        }
+        // Ten years of entries, one a day.
+        writeOneEntryADay(env, QDate(2016, 1, 1), 3650);
         auto controller = env.container().read(diaryControllerProvider);
         QTRY_VERIFY(controller->state().hasData());
         QWidget window;
@@ -271,21 +276,8 @@ private Q_SLOTS:
         DrainStorageOnExit drain(env.container());
         const QDate today(2026, 12, 15);
         env.clock().set(QDateTime(today, QTime(9, 0)));
-        {
-            // 1,200 days up to yesterday: three of them fall on 15 December of earlier years.
-            DiaryDatabase database(dataRoot::databaseFilePath(*env.documents()), env.clockPtr());
-            database.runInTransaction([&] {
-                for (int day = 0; day < 1200; ++day) {
-                    DiaryEntry entry;
-                    entry.id = QStringLiteral("entry-%1").arg(day);
-                    entry.title = QStringLiteral("Day %1").arg(day);
-                    entry.content = QStringLiteral("Words.");
-                    entry.mood = DiaryMood::fallback();
-                    entry.createdAt = QDateTime(today.addDays(-1200 + day), QTime(20, 0));
-                    database.insertEntry(entry);
-                }
-            });
-        }
+        // 1,200 days up to yesterday: three of them fall on 15 December of earlier years.
+        writeOneEntryADay(env, today.addDays(-1200), 1200);
         const HomeFirstScreen screen = await(loadHomeFirstScreen(env.container(), today));
         QCOMPARE(screen.total, 1200);
         // The newest 40 and the three older ones of the card, in the list's order.
