@@ -1,5 +1,6 @@
 #include "app/kit/kit_control_look.h"
 
+#include "app/kit/kit_rounded_patch.h"
 #include "app/theme/diary_theme.h"
 
 #include <QAbstractButton>
@@ -78,8 +79,10 @@ int kitTextWidth(const QFont& font, const QString& text)
     return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
 }
 
-void drawKitControlBox(QPainter& painter, const QRectF& bounds, qreal radius, const KitControlLook& look,
-                       const QColor& stateLayer)
+namespace {
+
+void drawControlBoxShape(QPainter& painter, const QRectF& bounds, qreal radius, const KitControlLook& look,
+                         const QColor& stateLayer)
 {
     const QRectF box = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal r = std::min(radius, box.height() / 2);
@@ -94,6 +97,29 @@ void drawKitControlBox(QPainter& painter, const QRectF& bounds, qreal radius, co
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(shape);
     }
+}
+
+} // namespace
+
+void drawKitControlBox(QPainter& painter, const QRectF& bounds, qreal radius, const KitControlLook& look,
+                       const QColor& stateLayer)
+{
+    if (look.background.alpha() == 0 && stateLayer.alpha() == 0 && look.border.alpha() == 0) {
+        return;
+    }
+    // Lists repaint their pills and buttons at every step of a scroll: where the box lies on
+    // whole pixels its corners are copied from a patch drawn once.
+    if (!kitPatchFits(painter, bounds)) {
+        drawControlBoxShape(painter, bounds, radius, look, stateLayer);
+        return;
+    }
+    const qreal r = std::min(radius, (bounds.height() - 1) / 2);
+    const QString key =
+        QStringLiteral("control-%1-%2-%3").arg(look.background.rgba()).arg(stateLayer.rgba()).arg(look.border.rgba());
+    const KitRoundedPatch patch = kitRoundedPatch(
+        key, bounds.size(), r, painter.device()->devicePixelRatioF(),
+        [&](QPainter& canvas, const QRectF& box) { drawControlBoxShape(canvas, box, r, look, stateLayer); });
+    drawKitRoundedPatch(painter, bounds, patch);
 }
 
 void drawKitFocusRing(QPainter& painter, const QRectF& bounds, qreal radius, const QColor& color)

@@ -2,6 +2,7 @@
 
 #include "app/theme/diary_theme.h"
 #include "app/theme/repeated_shape.h"
+#include "app/theme/row_bands.h"
 
 #include <QImage>
 #include <QLinearGradient>
@@ -572,7 +573,7 @@ QImage renderThemeBackdrop(DiaryThemePreset preset, const QSize& size, qreal dev
     // buffer, row after row (a packed row never reaches the part of the buffer still to be
     // read), and the buffer's unused tail given back. Every backdrop starts with an opaque
     // layer, so nothing is lost: the window keeps a quarter less memory for it for as long as it
-    // shows, and drawing it is still a plain copy of bytes.
+    // shows, and drawing it widens each pixel again on the way, a simple pass over the bytes.
     const int width = pixels.width();
     const int height = pixels.height();
     const qsizetype wideLine = qsizetype(width) * 4;
@@ -623,7 +624,9 @@ void ThemeBackdropCache::paint(QPainter& canvas, const QSize& size, DiaryThemePr
     const qreal ratio = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
     const QImage& backdrop = image(preset, size, ratio);
     if (!backdrop.isNull()) {
-        canvas.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), backdrop);
+        paintInRowBands(canvas, QRectF(QPointF(0, 0), QSizeF(size)), [&](const QRectF& band) {
+            canvas.drawImage(band, backdrop, QRectF(band.topLeft() * ratio, band.size() * ratio));
+        });
     }
 }
 

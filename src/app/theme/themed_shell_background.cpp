@@ -1,6 +1,7 @@
 #include "app/theme/themed_shell_background.h"
 
 #include "app/theme/application_theme.h"
+#include "app/theme/row_bands.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -62,10 +63,10 @@ void ThemedShellBackground::paintEvent(QPaintEvent* event)
         return;
     }
     QPainter painter(this);
-    const QRect dirty = event->rect();
     const qreal ratio = image.devicePixelRatio();
-    const QRectF source(dirty.x() * ratio, dirty.y() * ratio, dirty.width() * ratio, dirty.height() * ratio);
-    painter.drawImage(QRectF(dirty), image, source);
+    paintInRowBands(painter, QRectF(event->rect()), [&](const QRectF& band) {
+        painter.drawImage(band, image, QRectF(band.topLeft() * ratio, band.size() * ratio));
+    });
 }
 
 void ThemedShellBackground::resizeEvent(QResizeEvent* event)
