@@ -5,8 +5,9 @@
 //   floor_list_painted_ms, floor_peak_rss_mib   the same for a bare Qt Widgets list (QListWidget)
 //                                               of the same titles, started by this program
 //   startup_to_floor_ratio<variant>    startup_list_painted_ms over floor_list_painted_ms
-//   scroll_worst_frame_ms<variant>     the slowest frame of one scroll from top to bottom (steps
-//                                      of 120 px, as a mouse wheel does) once thumbnails are cached
+//   scroll_worst_frame_ms<variant>     the slowest frame of a scroll from top to bottom (steps
+//                                      of 120 px, as a mouse wheel does) once thumbnails are
+//                                      cached; each pass's frames are summed up on stderr
 // Variants: "" is 3,650 entries (one a day for ten years, about 120 words each) without media;
 // "_photos" adds two 12 MP photos to every third entry, with the thumbnail cache emptied before
 // each start ("_photos_cold") or kept ("_photos"). The floor and the app without media start in
@@ -15,7 +16,8 @@
 // Usage: bench_startup [--app PATH] [--runs N]. Without DISPLAY it starts its own Xvfb.
 // bench_startup --make-diary HOME [--photos] only writes the diary into HOME/Documents, for a
 // look at it in the running app (HOME=... quenlow).
-// The program runs itself as the floor list (--floor DB) and as the scroll driver (--scroll).
+// The program runs itself as the floor list (--floor DB) and as the scroll driver (--scroll N, N
+// passes in one window; BENCH_SCROLL_TRACE=1 also lists frames slower than 16 ms).
 
 #include "app/app.h"
 #include "core/platform/clock.h"
@@ -43,11 +45,15 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -114,6 +120,13 @@ int runFloor(int argc, char** argv, const QString& databasePath)
 
 // --- The scroll driver: the real window in this process -----------------------------------
 
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1.0e3 + static_cast<double>(now.tv_nsec) / 1.0e6;
+}
+
 void spin(int ms)
 {
     QElapsedTimer timer;
@@ -123,7 +136,7 @@ void spin(int ms)
     }
 }
 
-int runScroll(int argc, char** argv)
+int runScroll(int argc, char** argv, int passes)
 {
     QApplication application(argc, argv);
     ProviderContainer container;
@@ -145,29 +158,47 @@ int runScroll(int argc, char** argv)
         return 2;
     }
     QScrollBar* bar = list->column()->verticalScrollBar();
-    const auto scrollOnce = [&](int step) {
-        double worst = 0;
+    const bool trace = qEnvironmentVariableIsSet("BENCH_SCROLL_TRACE");
+    // One pass from top to bottom; returns its slowest frame. A frame is the scroll step and the
+    // repaint of the list it causes (layout, binding and painting, and the hand-over to the
+    // window server), timed on the wall clock.
+    const auto scrollOnce = [&](int step, bool report) {
+        std::vector<double> frames;
         bar->setValue(0);
         spin(50);
         while (bar->value() < bar->maximum()) {
             QElapsedTimer frame;
             frame.start();
+            const double cpuBefore = threadCpuMs();
             bar->setValue(bar->value() + step);
+            const double layoutMs = static_cast<double>(frame.nsecsElapsed()) / 1.0e6;
             list->column()->viewport()->repaint();
             const double ms = static_cast<double>(frame.nsecsElapsed()) / 1.0e6;
-            if (ms > 16 && qEnvironmentVariableIsSet("BENCH_SCROLL_TRACE")) {
-                std::fprintf(stderr, "slow frame at %d: %.1f ms\n", bar->value(), ms);
+            if (ms > 16 && trace) {
+                std::fprintf(stderr, "slow frame at %d: %.1f ms (layout %.1f, on the CPU %.1f)\n", bar->value(), ms,
+                             layoutMs, threadCpuMs() - cpuBefore);
             }
-            worst = std::max(worst, ms);
+            frames.push_back(ms);
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
-        return worst;
+        if (frames.empty()) {
+            return 0.0;
+        }
+        std::sort(frames.begin(), frames.end());
+        if (report) {
+            const auto at = [&](double q) {
+                return frames[std::min(frames.size() - 1, static_cast<size_t>(q * static_cast<double>(frames.size())))];
+            };
+            std::fprintf(stderr, "# scroll pass of %zu frames: median %.2f, 99th %.2f, 99.9th %.2f, slowest %.2f ms\n",
+                         frames.size(), at(0.5), at(0.99), at(0.999), frames.back());
+        }
+        return frames.back();
     };
     // Thumbnails are made in the background: scroll once (a page at a time) to ask for all of
     // them, wait until the cache has stopped working, and scroll once more so the memory cache
-    // holds what it keeps. Then the measured pass, in the steps of a mouse wheel.
+    // holds what it keeps. Then the measured passes, in the steps of a mouse wheel.
     const int page = list->column()->viewport()->height();
-    scrollOnce(page);
+    scrollOnce(page, false);
     auto thumbnails = container.read(mediaThumbnailsProvider);
     const auto work = [&] {
         const MediaThumbnails::Counters counters = thumbnails->counters();
@@ -177,9 +208,12 @@ int runScroll(int argc, char** argv)
         last = work();
         spin(1500);
     }
-    scrollOnce(page);
-    spin(500);
-    std::printf("%.2f\n", scrollOnce(120));
+    scrollOnce(page, false);
+    for (int pass = 0; pass < passes; ++pass) {
+        spin(500);
+        std::printf("%.2f\n", scrollOnce(120, true));
+        std::fflush(stdout);
+    }
     return 0;
 }
 
@@ -378,7 +412,8 @@ int main(int argc, char** argv)
     }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--scroll") == 0) {
-            return runScroll(argc, argv);
+            const int passes = i + 1 < argc ? std::atoi(argv[i + 1]) : 0;
+            return runScroll(argc, argv, std::max(1, passes));
         }
     }
 
@@ -467,10 +502,15 @@ int main(int argc, char** argv)
     const auto scroll = [&](const Diary& diary, const char* suffix) {
         QProcess process;
         process.setProcessEnvironment(childEnvironment(diary.home, display));
-        process.start(self, {QStringLiteral("--scroll")});
-        process.waitForFinished(600000);
-        const double worst = process.readAllStandardOutput().trimmed().toDouble();
-        print(qPrintable(QStringLiteral("scroll_worst_frame_ms") + QLatin1String(suffix)), worst);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(self, {QStringLiteral("--scroll"), QString::number(runs)});
+        process.waitForFinished(1800000);
+        QList<double> worst;
+        const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
+        for (const QByteArray& line : lines) {
+            worst.append(line.toDouble());
+        }
+        print(qPrintable(QStringLiteral("scroll_worst_frame_ms") + QLatin1String(suffix)), median(worst));
     };
     scroll(plain, "");
     scroll(photos, "_photos");
