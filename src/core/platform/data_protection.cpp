@@ -325,6 +325,45 @@ QString unlockAdvice(const QString& refusal)
     return refusal + QStringLiteral(". Unlock the keyring and try again.");
 }
 
+/// Calls start() on the main thread and hands the future it returns, once finished, to done on
+/// the thread pool. Qt 6.4 runs a continuation twice, the second time on a spent promise that
+/// crashes, when it is attached to a future that another thread is finishing at that moment. So
+/// done is attached to a promise of its own before anything can finish it, and the answer of a
+/// keyring is continued on the main thread, the one that finishes it. A future of the key file,
+/// finished by a pool thread, is waited for inside done and never continued. When the event
+/// loop is gone before start() runs (at quit), done is skipped and the callers' futures end
+/// cancelled (those of protect() once the protection itself goes).
+template <typename T, typename Start, typename Done>
+void startOnMainThread(Start start, Done done)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    promise->start();
+    promise->future().then(QtFuture::Launch::Async, std::move(done));
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        promise->setException(AppException(QStringLiteral("The keyring needs a running application")));
+        promise->finish();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [promise, start] {
+            start().then(QtFuture::Launch::Sync, [promise](QFuture<T> answer) {
+                try {
+                    if constexpr (std::is_void_v<T>) {
+                        takeResult(answer);
+                    } else {
+                        promise->addResult(takeResult(answer));
+                    }
+                } catch (...) {
+                    promise->setException(std::current_exception());
+                }
+                promise->finish();
+            });
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 struct SodiumDataProtection::Shared {
@@ -339,9 +378,13 @@ struct SodiumDataProtection::Shared {
     std::vector<std::shared_ptr<QPromise<QByteArray>>> waiting;
     bool creating = false;
 
-    static QFuture<StoredKeys> readKeys(const std::shared_ptr<Shared>& self);
-    static QFuture<QByteArray> createKey(const std::shared_ptr<Shared>& self, const StoredKeys& keys);
+    /// Reads both stores and hands what they hold to done, on the thread pool.
+    template <typename Done>
+    static void readKeys(const std::shared_ptr<Shared>& self, Done done);
+    static void createKey(const std::shared_ptr<Shared>& self, const StoredKeys& keys);
     static QFuture<QByteArray> findOrCreateKey(const std::shared_ptr<Shared>& self);
+    void keepInFile(const QByteArray& fresh);
+    void settle(const std::optional<QByteArray>& found, std::exception_ptr failure);
     void remember(const StoredKeys& keys);
 };
 
@@ -356,42 +399,39 @@ SodiumDataProtection::SodiumDataProtection(std::shared_ptr<MasterKeyStore> keyri
     m_shared->keyFile = std::move(keyFile);
 }
 
-QFuture<StoredKeys> SodiumDataProtection::Shared::readKeys(const std::shared_ptr<Shared>& self)
+template <typename Done>
+void SodiumDataProtection::Shared::readKeys(const std::shared_ptr<Shared>& self, Done done)
 {
     using Found = std::optional<QByteArray>;
-    auto file = self->keyFile;
-    return self->keyring->read()
-        .then(QtFuture::Launch::Sync,
-              [file](QFuture<Found> answer) -> QFuture<StoredKeys> {
-                  StoredKeys keys;
-                  try {
-                      Found found = takeResult(answer);
-                      if (isMasterKey(found)) {
-                          qCDebug(lcKeyring) << "Master key found in the keyring";
-                          keys.keyring = std::move(found);
-                      }
-                  } catch (const KeyStoreMissingError& error) {
-                      qCDebug(lcKeyring).noquote() << "No keyring on this machine:" << error.message();
-                      keys.keyringMissing = true;
-                  } catch (...) {
-                      keys.keyringRefusal = AppException::current().message();
-                      qCWarning(lcKeyring).noquote() << "The keyring refused:" << *keys.keyringRefusal;
-                  }
-                  return file->read().then(QtFuture::Launch::Sync, [keys](QFuture<Found> read) mutable {
-                      try {
-                          Found found = takeResult(read);
-                          if (isMasterKey(found)) {
-                              qCDebug(lcKeyring) << "Master key found in the key file";
-                              keys.file = std::move(found);
-                          }
-                      } catch (...) {
-                          qCWarning(lcKeyring).noquote()
-                              << "Cannot read the key file:" << AppException::current().message();
-                      }
-                      return keys;
-                  });
-              })
-        .unwrap();
+    startOnMainThread<Found>([self] { return self->keyring->read(); },
+                             [self, done](QFuture<Found> answer) mutable {
+                                 StoredKeys keys;
+                                 try {
+                                     Found found = takeResult(answer);
+                                     if (isMasterKey(found)) {
+                                         qCDebug(lcKeyring) << "Master key found in the keyring";
+                                         keys.keyring = std::move(found);
+                                     }
+                                 } catch (const KeyStoreMissingError& error) {
+                                     qCDebug(lcKeyring).noquote() << "No keyring on this machine:" << error.message();
+                                     keys.keyringMissing = true;
+                                 } catch (...) {
+                                     keys.keyringRefusal = AppException::current().message();
+                                     qCWarning(lcKeyring).noquote() << "The keyring refused:" << *keys.keyringRefusal;
+                                 }
+                                 try {
+                                     QFuture<Found> read = self->keyFile->read();
+                                     Found found = takeResult(read);
+                                     if (isMasterKey(found)) {
+                                         qCDebug(lcKeyring) << "Master key found in the key file";
+                                         keys.file = std::move(found);
+                                     }
+                                 } catch (...) {
+                                     qCWarning(lcKeyring).noquote()
+                                         << "Cannot read the key file:" << AppException::current().message();
+                                 }
+                                 done(keys);
+                             });
 }
 
 void SodiumDataProtection::Shared::remember(const StoredKeys& keys)
@@ -404,7 +444,43 @@ void SodiumDataProtection::Shared::remember(const StoredKeys& keys)
     }
 }
 
-QFuture<QByteArray> SodiumDataProtection::Shared::createKey(const std::shared_ptr<Shared>& self, const StoredKeys& keys)
+void SodiumDataProtection::Shared::settle(const std::optional<QByteArray>& found, std::exception_ptr failure)
+{
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (...) {
+            qCWarning(lcKeyring).noquote()
+                << "No master key could be found or kept:" << AppException::current().message();
+        }
+    }
+    std::vector<std::shared_ptr<QPromise<QByteArray>>> settled;
+    {
+        std::lock_guard lock(mutex);
+        if (found) {
+            key = found;
+        }
+        creating = false;
+        settled.swap(waiting);
+    }
+    for (const auto& waiter : settled) {
+        if (found) {
+            waiter->addResult(*found);
+        } else {
+            waiter->setException(failure);
+        }
+        waiter->finish();
+    }
+}
+
+void SodiumDataProtection::Shared::keepInFile(const QByteArray& fresh)
+{
+    // Waited for here, on the thread pool, rather than continued (see startOnMainThread).
+    QFuture<void> written = keyFile->write(fresh);
+    takeResult(written);
+}
+
+void SodiumDataProtection::Shared::createKey(const std::shared_ptr<Shared>& self, const StoredKeys& keys)
 {
     if (keys.keyringRefusal) {
         // A key made now would be a second one beside the keyring's, which is only out of reach.
@@ -412,31 +488,33 @@ QFuture<QByteArray> SodiumDataProtection::Shared::createKey(const std::shared_pt
     }
     QByteArray fresh(masterKeySize, Qt::Uninitialized);
     randombytes_buf(fresh.data(), size_t(fresh.size()));
-    const auto keepInFile = [self, fresh] {
-        return self->keyFile->write(fresh).then(QtFuture::Launch::Sync, [fresh] { return fresh; });
-    };
     if (keys.keyringMissing) {
         qCDebug(lcKeyring) << "Creating a new master key in the key file";
-        return keepInFile();
+        self->keepInFile(fresh);
+        self->settle(fresh, {});
+        return;
     }
     qCDebug(lcKeyring) << "Creating a new master key in the keyring";
-    return self->keyring->write(fresh)
-        .then(QtFuture::Launch::Sync,
-              [fresh, keepInFile](QFuture<void> stored) -> QFuture<QByteArray> {
-                  try {
-                      takeResult(stored);
-                      qCDebug(lcKeyring) << "The new master key is kept in the keyring";
-                      return readyFuture(fresh);
-                  } catch (const KeyStoreMissingError& error) {
-                      qCDebug(lcKeyring).noquote()
-                          << "The keyring is gone, so the key file keeps the new master key:" << error.message();
-                  } catch (const AppException& error) {
-                      // A locked keyring reads as empty; only the write shows the lock.
-                      throw AppException(unlockAdvice(error.message()));
-                  }
-                  return keepInFile();
-              })
-        .unwrap();
+    startOnMainThread<void>([self, fresh] { return self->keyring->write(fresh); },
+                            [self, fresh](QFuture<void> stored) {
+                                try {
+                                    try {
+                                        takeResult(stored);
+                                        qCDebug(lcKeyring) << "The new master key is kept in the keyring";
+                                    } catch (const KeyStoreMissingError& error) {
+                                        qCDebug(lcKeyring).noquote()
+                                            << "The keyring is gone, so the key file keeps the new master key:"
+                                            << error.message();
+                                        self->keepInFile(fresh);
+                                    } catch (const AppException& error) {
+                                        // A locked keyring reads as empty; only the write shows the lock.
+                                        throw AppException(unlockAdvice(error.message()));
+                                    }
+                                    self->settle(fresh, {});
+                                } catch (...) {
+                                    self->settle(std::nullopt, std::current_exception());
+                                }
+                            });
 }
 
 QFuture<QByteArray> SodiumDataProtection::Shared::findOrCreateKey(const std::shared_ptr<Shared>& self)
@@ -454,43 +532,17 @@ QFuture<QByteArray> SodiumDataProtection::Shared::findOrCreateKey(const std::sha
         }
         self->creating = true;
     }
-    readKeys(self)
-        .then(QtFuture::Launch::Sync,
-              [self](const StoredKeys& keys) -> QFuture<QByteArray> {
-                  if (const std::optional<QByteArray> found = keys.forProtecting()) {
-                      return readyFuture(*found);
-                  }
-                  return createKey(self, keys);
-              })
-        .unwrap()
-        .then(QtFuture::Launch::Sync, [self](QFuture<QByteArray> done) {
-            std::optional<QByteArray> key;
-            std::exception_ptr failure;
-            try {
-                key = takeResult(done);
-            } catch (...) {
-                failure = std::current_exception();
-                qCWarning(lcKeyring).noquote()
-                    << "No master key could be found or kept:" << AppException::current().message();
+    readKeys(self, [self](const StoredKeys& keys) {
+        try {
+            if (const std::optional<QByteArray> found = keys.forProtecting()) {
+                self->settle(found, {});
+                return;
             }
-            std::vector<std::shared_ptr<QPromise<QByteArray>>> waiting;
-            {
-                std::lock_guard lock(self->mutex);
-                if (key) {
-                    self->key = key;
-                }
-                self->creating = false;
-                waiting.swap(self->waiting);
-            }
-            for (const auto& waiter : waiting) {
-                if (key) {
-                    waiter->addResult(*key);
-                } else {
-                    waiter->setException(failure);
-                }
-                waiter->finish();
-            }
-        });
+            createKey(self, keys);
+        } catch (...) {
+            self->settle(std::nullopt, std::current_exception());
+        }
+    });
     return promise->future();
 }
 
@@ -515,20 +567,25 @@ QFuture<std::optional<QByteArray>> SodiumDataProtection::unprotect(const QByteAr
             }
         }
     }
-    return Shared::readKeys(m_shared)
-        .then(QtFuture::Launch::Sync,
-              [shared = m_shared, protectedBytes](const StoredKeys& keys) {
-                  shared->remember(keys);
-                  const QList<QByteArray> candidates = keys.forOpening();
-                  for (const QByteArray& key : candidates) {
-                      if (Opened opened = open(protectedBytes, key)) {
-                          return opened;
-                      }
-                  }
-                  qCDebug(lcKeyring) << "No master key opens the protected bytes," << candidates.size() << "tried";
-                  return Opened();
-              })
-        .onFailed([] { return Opened(); });
+    auto result = std::make_shared<QPromise<Opened>>();
+    result->start();
+    Shared::readKeys(m_shared, [shared = m_shared, protectedBytes, result](const StoredKeys& keys) {
+        shared->remember(keys);
+        const QList<QByteArray> candidates = keys.forOpening();
+        Opened opened;
+        for (const QByteArray& key : candidates) {
+            opened = open(protectedBytes, key);
+            if (opened) {
+                break;
+            }
+        }
+        if (!opened) {
+            qCDebug(lcKeyring) << "No master key opens the protected bytes," << candidates.size() << "tried";
+        }
+        result->addResult(std::move(opened));
+        result->finish();
+    });
+    return result->future();
 }
 
 #endif

@@ -1,12 +1,15 @@
 #include "core/platform/data_protection.h"
 #include "support/test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
 
 using namespace testing;
 
@@ -26,6 +29,60 @@ std::shared_ptr<SodiumDataProtection> fileOnlyProtection(const QString& keyFile)
 {
     return protectionWith(std::make_shared<FakeKeyring>(false), keyFile);
 }
+
+/// A key file whose futures end the way a thread-pool task's do, in two steps: each future reads
+/// as finished at once, but what is attached to it runs only on the main thread's next turn, as
+/// when the pool thread is held up between the two. Qt 6.4 runs a continuation attached in
+/// between twice, the second time on a spent promise, so the protection must never continue
+/// these futures, only wait for them.
+class TwoStepKeyFile final : public MasterKeyStore {
+public:
+    explicit TwoStepKeyFile(const QString& path)
+        : m_file(path)
+    {
+    }
+
+    QFuture<std::optional<QByteArray>> read() override { return finishInTwoSteps(m_file.read()); }
+    QFuture<void> write(const QByteArray& key) override { return finishInTwoSteps(m_file.write(key)); }
+
+    /// How many futures have taken their second step.
+    int finished() const { return m_finished->load(); }
+
+private:
+    template <typename T>
+    class Stepped final : public QFutureInterface<T> {
+    public:
+        void runContinuationNow() const { this->runContinuation(); }
+    };
+
+    template <typename T>
+    QFuture<T> finishInTwoSteps(QFuture<T> inner)
+    {
+        Stepped<T> stepped;
+        stepped.reportStarted();
+        try {
+            if constexpr (std::is_void_v<T>) {
+                takeResult(inner);
+            } else {
+                stepped.reportResult(takeResult(inner));
+            }
+        } catch (const AppException& error) {
+            stepped.reportException(error);
+        }
+        stepped.QFutureInterfaceBase::reportFinished();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [stepped, finished = m_finished] {
+                stepped.runContinuationNow();
+                ++*finished;
+            },
+            Qt::QueuedConnection);
+        return stepped.future();
+    }
+
+    FileMasterKeyStore m_file;
+    std::shared_ptr<std::atomic<int>> m_finished = std::make_shared<std::atomic<int>>(0);
+};
 
 constexpr QFileDevice::Permissions groupOrOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                                   QFileDevice::ExeGroup | QFileDevice::ReadOther |
@@ -255,6 +312,33 @@ private Q_SLOTS:
             QCOMPARE(await(nextStart->unprotect(await(started[i]))),
                      std::optional<QByteArray>(secret + QByteArray::number(i)));
         }
+#endif
+    }
+
+    void keyFileFuturesThatEndInTwoStepsAreOnlyWaitedFor_data()
+    {
+        QTest::addColumn<bool>("keyringAvailable");
+        QTest::newRow("the keyring keeps the key") << true;
+        QTest::newRow("the key file keeps the key") << false;
+    }
+
+    void keyFileFuturesThatEndInTwoStepsAreOnlyWaitedFor()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows protects with DPAPI");
+#else
+        QFETCH(bool, keyringAvailable);
+        QTemporaryDir config;
+        const QString keyFile = QDir(config.path()).filePath(QStringLiteral("quenlow/key"));
+        auto keyring = std::make_shared<FakeKeyring>(keyringAvailable);
+        auto file = std::make_shared<TwoStepKeyFile>(keyFile);
+        const QByteArray sealed = await(std::make_shared<SodiumDataProtection>(keyring, file)->protect(secret));
+        auto nextStart = std::make_shared<SodiumDataProtection>(keyring, file);
+        QCOMPARE(await(nextStart->unprotect(sealed)), std::optional<QByteArray>(secret));
+        // Every second step has run: a continuation attached in between would have run twice.
+        QCoreApplication::processEvents();
+        QCOMPARE(file->finished(), keyringAvailable ? 2 : 3);
+        QCOMPARE(QFileInfo::exists(keyFile), !keyringAvailable);
 #endif
     }
 
