@@ -18,15 +18,13 @@ bool isWhole(qreal value)
 
 } // namespace
 
-void paintInRowBands(const QPainter& canvas, const QRectF& target,
-                     const std::function<void(const QRectF&)>& paint)
+void paintInRowBands(const QPainter& canvas, const QRectF& target, const std::function<void(const QRectF&)>& paint)
 {
     const QTransform toDevice = canvas.deviceTransform();
     const qreal scale = toDevice.m22();
     const qreal top = target.top() * scale + toDevice.dy();
     const qreal bottom = target.bottom() * scale + toDevice.dy();
-    if (toDevice.type() > QTransform::TxScale || scale <= 0 || !isWhole(top) || !isWhole(bottom) ||
-        bottom - top < 96) {
+    if (toDevice.type() > QTransform::TxScale || scale <= 0 || !isWhole(top) || !isWhole(bottom) || bottom - top < 96) {
         paint(target);
         return;
     }

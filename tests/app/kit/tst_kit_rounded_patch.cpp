@@ -86,9 +86,10 @@ private slots:
             for (int x = 0; x < expected.width(); ++x) {
                 const QColor want = expected.pixelColor(x, y);
                 const QColor got = actual.pixelColor(x, y);
-                QVERIFY2(colorDistance(want, got) <= 2,
-                         qPrintable(QStringLiteral("(%1, %2): %3 expected %4").arg(x).arg(y).arg(colorHex(got),
-                                                                                                 colorHex(want))));
+                QVERIFY2(
+                    colorDistance(want, got) <= 2,
+                    qPrintable(
+                        QStringLiteral("(%1, %2): %3 expected %4").arg(x).arg(y).arg(colorHex(got), colorHex(want))));
                 painted += want != page ? 1 : 0;
             }
         }

@@ -58,12 +58,13 @@ private slots:
         QTest::newRow("a window's backdrop") << 1.0 << QPointF() << Canvas::plain << QRectF(0, 0, 1280, 820) << 13;
         QTest::newRow("a card lower in a 2x window")
             << 2.0 << QPointF(24, 37) << Canvas::plain << QRectF(0, 0, 900, 300) << 10;
-        QTest::newRow("1.5x, on whole device rows") << 1.5 << QPointF() << Canvas::plain << QRectF(0, 0, 400, 400) << 10;
+        QTest::newRow("1.5x, on whole device rows")
+            << 1.5 << QPointF() << Canvas::plain << QRectF(0, 0, 400, 400) << 10;
         QTest::newRow("95 rows: one call") << 1.0 << QPointF() << Canvas::plain << QRectF(0, 10, 100, 95) << 1;
         QTest::newRow("between device rows: one call")
             << 1.0 << QPointF(0, 0.5) << Canvas::plain << QRectF(0, 0, 100, 400) << 1;
-        QTest::newRow("a turned canvas: one call") << 1.0 << QPointF(500, 0) << Canvas::turned << QRectF(0, 0, 400, 400)
-                                                   << 1;
+        QTest::newRow("a turned canvas: one call")
+            << 1.0 << QPointF(500, 0) << Canvas::turned << QRectF(0, 0, 400, 400) << 1;
     }
 
     void bandsCoverTheTargetOnce()
@@ -142,7 +143,8 @@ private slots:
                 const QColor got = banded.image.pixelColor(x, y);
                 const int distance = std::max({std::abs(want.red() - got.red()), std::abs(want.green() - got.green()),
                                                std::abs(want.blue() - got.blue())});
-                QVERIFY2(distance <= 3, qPrintable(QStringLiteral("(%1, %2) differs by %3").arg(x).arg(y).arg(distance)));
+                QVERIFY2(distance <= 3,
+                         qPrintable(QStringLiteral("(%1, %2) differs by %3").arg(x).arg(y).arg(distance)));
                 different += distance > 0 ? 1 : 0;
             }
         }
