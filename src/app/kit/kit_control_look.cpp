@@ -114,10 +114,9 @@ void drawKitControlBox(QPainter& painter, const QRectF& bounds, qreal radius, co
         return;
     }
     const qreal r = std::min(radius, (bounds.height() - 1) / 2);
-    const QString key =
-        QStringLiteral("control-%1-%2-%3").arg(look.background.rgba()).arg(stateLayer.rgba()).arg(look.border.rgba());
     const KitRoundedPatch patch = kitRoundedPatch(
-        key, bounds.size(), r, painter.device()->devicePixelRatioF(),
+        QStringLiteral("control"), {qreal(look.background.rgba()), qreal(stateLayer.rgba()), qreal(look.border.rgba())},
+        bounds.size(), r, painter.device()->devicePixelRatioF(),
         [&](QPainter& canvas, const QRectF& box) { drawControlBoxShape(canvas, box, r, look, stateLayer); });
     drawKitRoundedPatch(painter, bounds, patch);
 }

@@ -1,10 +1,10 @@
 #include "app/kit/kit_rounded_patch.h"
 
+#include "app/theme/pixel_grid.h"
 #include "app/theme/row_bands.h"
 
 #include <QHash>
 #include <QImage>
-#include <QPaintDevice>
 #include <QPainter>
 #include <QTransform>
 
@@ -13,27 +13,32 @@
 
 namespace {
 
-bool isWhole(qreal value)
+struct PatchKey {
+    QString kind;
+    QList<qreal> look;
+    QSize size;
+    qreal radius = 0;
+    qreal ratio = 1;
+
+    bool operator==(const PatchKey&) const = default;
+};
+
+size_t qHash(const PatchKey& key, size_t seed = 0)
 {
-    return std::isfinite(value) && std::abs(value - std::round(value)) < 1.0e-6;
+    return qHashMulti(seed, key.kind, key.look, key.size.width(), key.size.height(), key.radius, key.ratio);
 }
 
 } // namespace
 
-KitRoundedPatch kitRoundedPatch(const QString& key, const QSizeF& boxSize, qreal radius, qreal devicePixelRatio,
-                                const std::function<void(QPainter&, const QRectF&)>& drawBox)
+KitRoundedPatch kitRoundedPatch(const QString& kind, const QList<qreal>& look, const QSizeF& boxSize, qreal radius,
+                                qreal devicePixelRatio, const std::function<void(QPainter&, const QRectF&)>& drawBox)
 {
     const int side = 2 * static_cast<int>(std::ceil(std::max<qreal>(0, radius))) + 3;
     const QSize size(std::min(side, static_cast<int>(std::ceil(boxSize.width()))),
                      std::min(side, static_cast<int>(std::ceil(boxSize.height()))));
-    const QString fullKey = QStringLiteral("%1|%2x%3|%4|%5")
-                                .arg(key)
-                                .arg(size.width())
-                                .arg(size.height())
-                                .arg(radius)
-                                .arg(devicePixelRatio);
-    static QHash<QString, KitRoundedPatch> patches;
-    if (const auto found = patches.constFind(fullKey); found != patches.cend()) {
+    PatchKey key{kind, look, size, radius, devicePixelRatio};
+    static QHash<PatchKey, KitRoundedPatch> patches;
+    if (const auto found = patches.constFind(key); found != patches.cend()) {
         return *found;
     }
     QImage painted(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
@@ -52,23 +57,18 @@ KitRoundedPatch kitRoundedPatch(const QString& key, const QSizeF& boxSize, qreal
         patches.clear();
     }
     const KitRoundedPatch patch{picture, picture.pixelColor(picture.width() / 2, picture.height() / 2)};
-    patches.insert(fullKey, patch);
+    patches.insert(std::move(key), patch);
     return patch;
 }
 
 bool kitPatchFits(const QPainter& canvas, const QRectF& bounds)
 {
-    const QPaintDevice* device = canvas.device();
-    if (!device) {
+    if (!isPlainCanvas(canvas)) {
         return false;
     }
-    const qreal ratio = device->devicePixelRatioF();
-    const QTransform toDevice = canvas.deviceTransform();
-    if (toDevice.type() > QTransform::TxScale || toDevice.m11() != ratio || toDevice.m22() != ratio) {
-        return false;
-    }
-    const QRectF pixels = toDevice.mapRect(bounds);
-    return isWhole(pixels.left()) && isWhole(pixels.top()) && isWhole(pixels.right()) && isWhole(pixels.bottom());
+    const QRectF pixels = canvas.deviceTransform().mapRect(bounds);
+    return isWholePixel(pixels.left()) && isWholePixel(pixels.top()) && isWholePixel(pixels.right()) &&
+           isWholePixel(pixels.bottom());
 }
 
 void drawKitRoundedPatch(QPainter& canvas, const QRectF& target, const KitRoundedPatch& patch)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QRectF>
 #include <QString>
 
@@ -21,13 +22,14 @@ struct KitRoundedPatch {
 
 /// The patch for boxes of this size and corner radius on a canvas of this pixel ratio: at most
 /// twice the radius and three pixels each way, and exactly the box's width or height where the
-/// box is smaller. drawBox paints the box over the rectangle it is given; key names everything
-/// it depends on besides size, radius and ratio. Kept, a few dozen at a time, for the UI thread.
-KitRoundedPatch kitRoundedPatch(const QString& key, const QSizeF& boxSize, qreal radius, qreal devicePixelRatio,
-                                const std::function<void(QPainter&, const QRectF&)>& drawBox);
+/// box is smaller. drawBox paints the box over the rectangle it is given; kind names the box and
+/// look holds everything else it depends on (colours as rgba, widths). Kept, a few dozen at a
+/// time, for the UI thread.
+KitRoundedPatch kitRoundedPatch(const QString& kind, const QList<qreal>& look, const QSizeF& boxSize, qreal radius,
+                                qreal devicePixelRatio, const std::function<void(QPainter&, const QRectF&)>& drawBox);
 
-/// Whether a patch drawn over bounds gives the box's own pixels: the canvas is moved only by
-/// whole logical pixels at its own pixel ratio and bounds lies on whole pixels.
+/// Whether a patch drawn over bounds gives the box's own pixels: the canvas is plain
+/// (isPlainCanvas) and bounds lies on whole device pixels.
 bool kitPatchFits(const QPainter& canvas, const QRectF& bounds);
 
 /// Draws the patch over target: corners as they are, edges and middle stretched from the

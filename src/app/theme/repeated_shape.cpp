@@ -1,5 +1,7 @@
 #include "app/theme/repeated_shape.h"
 
+#include "app/theme/pixel_grid.h"
+
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -13,11 +15,6 @@ namespace {
 constexpr qint64 maxShapePixels = qint64(1) << 22;
 // At most this many images for one shape (copies on this many different fractions of a pixel).
 constexpr qsizetype maxGroups = 8;
-
-bool isWhole(qreal value)
-{
-    return std::isfinite(value) && std::abs(value - std::round(value)) < 1.0e-6;
-}
 
 void drawEachCopy(QPainter& canvas, const QList<QPointF>& offsets, const std::function<void(QPainter&)>& drawShape)
 {
@@ -67,10 +64,7 @@ void drawRepeatedShape(QPainter& canvas, const QList<QPointF>& offsets, const QR
     // Only translation in logical pixels plus the device's own pixel ratio: then a logical offset
     // is the ratio times as many device pixels, and a copy lands exactly on the pixel grid.
     const QTransform toDevice = canvas.deviceTransform();
-    const bool plainCanvas = device && toDevice.type() <= QTransform::TxScale && toDevice.m11() == ratio &&
-                             toDevice.m22() == ratio &&
-                             canvas.compositionMode() == QPainter::CompositionMode_SourceOver;
-    if (mode == RepeatedShapeMode::direct || offsets.size() < 2 || !plainCanvas) {
+    if (mode == RepeatedShapeMode::direct || offsets.size() < 2 || !isPlainCanvas(canvas)) {
         drawEachCopy(canvas, offsets, drawShape);
         return;
     }
@@ -92,7 +86,7 @@ void drawRepeatedShape(QPainter& canvas, const QList<QPointF>& offsets, const QR
         bool placed = false;
         for (Group& group : groups) {
             const QPointF shift = (offset - group.first) * ratio;
-            if (isWhole(shift.x()) && isWhole(shift.y())) {
+            if (isWholePixel(shift.x()) && isWholePixel(shift.y())) {
                 group.shifts.append(QPoint(qRound(shift.x()), qRound(shift.y())));
                 placed = true;
                 break;

@@ -1,8 +1,11 @@
 #include "app/theme/row_bands.h"
 
+#include "app/theme/pixel_grid.h"
+
 #include <QPainter>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -10,11 +13,6 @@ namespace {
 // The raster engine splits a fill from 96 rows (spans) on; 64 leaves room for fills whose rows
 // come as more than one span.
 constexpr int bandRows = 64;
-
-bool isWhole(qreal value)
-{
-    return std::isfinite(value) && std::abs(value - std::round(value)) < 1.0e-6;
-}
 
 } // namespace
 
@@ -24,7 +22,8 @@ void paintInRowBands(const QPainter& canvas, const QRectF& target, const std::fu
     const qreal scale = toDevice.m22();
     const qreal top = target.top() * scale + toDevice.dy();
     const qreal bottom = target.bottom() * scale + toDevice.dy();
-    if (toDevice.type() > QTransform::TxScale || scale <= 0 || !isWhole(top) || !isWhole(bottom) || bottom - top < 96) {
+    if (toDevice.type() > QTransform::TxScale || scale <= 0 || !isWholePixel(top) || !isWholePixel(bottom) ||
+        bottom - top < 96) {
         paint(target);
         return;
     }

@@ -1,4 +1,5 @@
 #include "app/theme/row_bands.h"
+#include "support/color_test_support.h"
 
 #include <QImage>
 #include <QLinearGradient>
@@ -42,6 +43,8 @@ QImage gradientPicture(QSize size)
 }
 
 } // namespace
+
+using namespace testing;
 
 class TestRowBands final : public QObject {
     Q_OBJECT
@@ -141,8 +144,7 @@ private slots:
             for (int x = 0; x < whole.image.width(); ++x) {
                 const QColor want = whole.image.pixelColor(x, y);
                 const QColor got = banded.image.pixelColor(x, y);
-                const int distance = std::max({std::abs(want.red() - got.red()), std::abs(want.green() - got.green()),
-                                               std::abs(want.blue() - got.blue())});
+                const int distance = colorDistance(want, got);
                 QVERIFY2(distance <= 3,
                          qPrintable(QStringLiteral("(%1, %2) differs by %3").arg(x).arg(y).arg(distance)));
                 different += distance > 0 ? 1 : 0;

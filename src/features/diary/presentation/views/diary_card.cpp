@@ -25,28 +25,26 @@ void paintEntryCardGround(QPainter& painter, const QWidget* card, bool hovered)
     const DiaryTheme& theme = appliedDiaryTheme();
     const auto& style = theme.components.card;
     const QColor hover = hovered ? colorAt(theme.scheme.primary, 0.04) : QColor(Qt::transparent);
-    const QString key = QStringLiteral("entry-card-ground-%1-%2-%3-%4")
-                            .arg(theme.cardColor.rgba())
-                            .arg(style.border.color.rgba())
-                            .arg(style.border.width)
-                            .arg(hover.rgba());
+    const QList<qreal> look{qreal(theme.cardColor.rgba()), qreal(style.border.color.rgba()), style.border.width,
+                            qreal(hover.rgba())};
     // Cards of any height share the patch: a card is its corners, stretched edges and a fill.
-    const KitRoundedPatch ground = kitRoundedPatch(
-        key, card->size(), style.radius, card->devicePixelRatioF(), [&](QPainter& canvas, const QRectF& rect) {
-            const qreal border = style.border.width;
-            const QRectF box = rect.adjusted(border / 2, border / 2, -border / 2, -border / 2);
-            QPainterPath shape;
-            shape.addRoundedRect(box, style.radius, style.radius);
-            canvas.fillPath(shape, theme.cardColor);
-            if (hover.alpha() > 0) {
-                canvas.fillPath(shape, hover);
-            }
-            if (border > 0 && style.border.color.alpha() > 0) {
-                canvas.setPen(QPen(style.border.color, border));
-                canvas.setBrush(Qt::NoBrush);
-                canvas.drawPath(shape);
-            }
-        });
+    const KitRoundedPatch ground =
+        kitRoundedPatch(QStringLiteral("entry-card-ground"), look, card->size(), style.radius,
+                        card->devicePixelRatioF(), [&](QPainter& canvas, const QRectF& rect) {
+                            const qreal border = style.border.width;
+                            const QRectF box = rect.adjusted(border / 2, border / 2, -border / 2, -border / 2);
+                            QPainterPath shape;
+                            shape.addRoundedRect(box, style.radius, style.radius);
+                            canvas.fillPath(shape, theme.cardColor);
+                            if (hover.alpha() > 0) {
+                                canvas.fillPath(shape, hover);
+                            }
+                            if (border > 0 && style.border.color.alpha() > 0) {
+                                canvas.setPen(QPen(style.border.color, border));
+                                canvas.setBrush(Qt::NoBrush);
+                                canvas.drawPath(shape);
+                            }
+                        });
     drawKitRoundedPatch(painter, QRectF(card->rect()), ground);
     if (card->property(KitLazyColumn::currentProperty).toBool()) {
         painter.setRenderHint(QPainter::Antialiasing);
