@@ -1,13 +1,41 @@
 #include "core/storage/file_bytes.h"
 
 #include "core/errors/app_exception.h"
+#include "core/storage/file_copy.h"
+#include "core/storage/storage_log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace fileBytes {
+
+namespace {
+
+/// Asks the system to put an open file's bytes on the disk; false when it reports a failure
+/// (a full disk on a file system that allocates late, an I/O error).
+bool syncToDisk(QFileDevice& file)
+{
+#if defined(Q_OS_UNIX)
+    return ::fsync(file.handle()) == 0;
+#elif defined(Q_OS_WIN)
+    return ::FlushFileBuffers(reinterpret_cast<HANDLE>(::_get_osfhandle(file.handle()))) != 0;
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
+}
+
+} // namespace
 
 QByteArray read(const QString& path)
 {
@@ -29,11 +57,42 @@ void write(const QString& path, const QByteArray& bytes)
         throw AppException(QStringLiteral("Cannot create directory, path = '%1'").arg(folder));
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: the bytes go to the system in this call, so that a disk that is full answers
+    // here with its own reason.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         throw AppException(QStringLiteral("Cannot open file, path = '%1' (%2)").arg(path, file.errorString()));
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        throw AppException(QStringLiteral("Cannot write file, path = '%1' (%2)").arg(path, file.errorString()));
+    const auto fail = [&](const QString& reason) {
+        qCWarning(lcStorage).noquote() << "Cannot write" << path << "-" << reason;
+        // The temporary file goes with the QSaveFile; the previous file stays as it was.
+        file.cancelWriting();
+        throw AppException(QStringLiteral("Cannot write file, path = '%1' (%2)").arg(path, reason));
+    };
+    // Each step is checked on its own: QSaveFile::commit() flushes its buffer while closing and
+    // does not report a failure there, so a small payload that does not fit on a full disk would
+    // otherwise be renamed into place as an empty or cut file and reported as written.
+    // A write the disk cut short is written on, so that the system says why it stopped.
+    for (qint64 written = 0; written < bytes.size();) {
+        const qint64 more = file.write(bytes.constData() + written, bytes.size() - written);
+        if (more <= 0) {
+            fail(file.errorString());
+        }
+        written += more;
+    }
+    if (!file.flush()) {
+        fail(file.errorString());
+    }
+    if (!syncToDisk(file)) {
+        fail(qt_error_string());
+    }
+    if (!file.commit()) {
+        fail(file.errorString());
+    }
+    // The new name on the disk too; the bytes already are, so a failure here is only noted.
+    try {
+        syncFolder(folder);
+    } catch (const AppException& error) {
+        qCWarning(lcStorage).noquote() << error.message();
     }
 }
 

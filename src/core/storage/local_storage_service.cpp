@@ -3,12 +3,12 @@
 #include "core/errors/app_exception.h"
 #include "core/platform/documents_folder.h"
 #include "core/storage/data_root.h"
+#include "core/storage/file_bytes.h"
 #include "core/storage/storage_log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
 
 const Provider<LocalStorageService>
@@ -124,11 +124,7 @@ QString LocalStorageService::copyVideoToAppStorage(const QString& sourcePath)
 QString LocalStorageService::saveImageBytesToAppStorage(const QByteArray& bytes)
 {
     const QString target = QDir(imagesDirectory()).filePath(newUuid() + QStringLiteral(".jpg"));
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCWarning(lcStorage).noquote() << "Cannot write" << target << "-" << file.errorString();
-        throw AppException(QStringLiteral("Cannot write file, path = '%1' (%2)").arg(target, file.errorString()));
-    }
+    fileBytes::write(target, bytes);
     return target;
 }
 

@@ -1,13 +1,13 @@
 #include "features/diary/services/export_service.h"
 
 #include "core/errors/app_exception.h"
+#include "core/storage/file_bytes.h"
 #include "core/storage/file_copy.h"
 #include "features/diary/services/export_file_names.h"
 #include "features/diary/services/export_log.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -103,11 +103,7 @@ std::optional<QString> nonBlank(const std::optional<QString>& text)
 
 void writeText(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw AppException(QStringLiteral("Cannot write file, path = '%1' (%2)").arg(path, file.errorString()));
-    }
+    fileBytes::write(path, text.toUtf8());
 }
 
 } // namespace
@@ -290,14 +286,19 @@ DiaryExportResult DiaryExportService::exportEntry(const QString& targetFolder, c
     const QString name = buildDirectoryName(entry, labels);
     qCDebug(lcExport).noquote() << "Exporting entry" << entry.id << "with" << entry.media.size() << "media files into"
                                 << targetFolder;
+    QString folder;
     try {
-        const QString folder = exportNames::createUniqueDirectory(targetFolder, name);
+        folder = exportNames::createUniqueDirectory(targetFolder, name);
         const QList<ExportedMediaFile> media = copyMediaFiles(folder, entry.media);
         writeText(QDir(folder).filePath(QStringLiteral("entry.md")), buildMarkdown(entry, labels, media));
         writeText(QDir(folder).filePath(QStringLiteral("entry.txt")), buildPlainText(entry, labels, media));
         qCDebug(lcExport).noquote() << "Exported entry" << entry.id << "with" << media.size() << "media files";
         return DiaryExportResult{folder};
     } catch (const AppException& error) {
+        // The folder was made by this export: a half-written one is no export and goes again.
+        if (!folder.isEmpty()) {
+            QDir(folder).removeRecursively();
+        }
         // The entry's folder is named after its title, which never goes into the log.
         qCWarning(lcExport).noquote() << "Exporting entry" << entry.id << "failed:"
                                       << QString(error.message()).replace(name, QStringLiteral("<entry folder>"));

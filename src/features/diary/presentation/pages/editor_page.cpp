@@ -1675,8 +1675,21 @@ void EditorPage::writeRecovery()
     draft.createdAt = m_state.draftCreatedAt;
     const std::shared_ptr<DraftRecoveryStorage> storage = m_container.read(draftRecoveryStorageProvider);
     m_recoveryWritten = true;
-    // Fire and forget: a draft that cannot be written is retried with the next change.
-    m_container.read(storageWorkerProvider)->post([storage, draft] { storage->write(draft); });
+    // A draft that cannot be written is tried again with the next change; the user hears of it
+    // once (a full disk), not at every keystroke, and again only after a write that worked.
+    continueOn(this, m_container.read(storageWorkerProvider)->submit([storage, draft] { storage->write(draft); }),
+               [this](QFuture<void> done) {
+                   try {
+                       takeResult(done);
+                       m_recoveryFailing = false;
+                   } catch (const AppException& error) {
+                       if (!m_recoveryFailing) {
+                           m_recoveryFailing = true;
+                           showAppSnackBar(this, AppStrings(locale()).recoveryCopyFailed(error.toString()),
+                                           AppSnackBarTone::warning);
+                       }
+                   }
+               });
 }
 
 void EditorPage::removeRecovery()

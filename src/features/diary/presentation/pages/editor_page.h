@@ -147,6 +147,8 @@ private:
     QTimer m_recoveryTimer;
     /// A recovery file may exist for this page's draft (written, or restored from).
     bool m_recoveryWritten = false;
+    /// The last recovery write failed and the user was told.
+    bool m_recoveryFailing = false;
     EditorLayout m_layout;
     bool m_layoutApplied = false;
     bool m_aiCardShown = true;

@@ -1,4 +1,5 @@
 #include "app/router.h"
+#include "app/themed_snackbar.h"
 #include "core/platform/documents_folder.h"
 #include "core/storage/storage_worker.h"
 #include "features/diary/application/diary_controller.h"
@@ -7,6 +8,7 @@
 #include "support/fake_audio_player.h"
 #include "support/fake_audio_recorder.h"
 #include "support/fake_modal_dialogs.h"
+#include "support/file_size_limit.h"
 #include "support/log_message_hook.h"
 #include "support/test_support.h"
 
@@ -131,6 +133,42 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), EditorPage::recoveryDelayMs + 3000);
         page->titleField()->setText(u"Draft"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(file), EditorPage::recoveryDelayMs + 3000);
+    }
+
+    // A full disk: the recovery copy cannot be written, and the user hears of it instead of
+    // trusting a copy that is not there.
+    void aRecoveryCopyThatCannotBeWrittenIsSaid()
+    {
+        TestEnvironment env;
+        DrainStorageOnExit drain(env.container());
+        auto dialogs = std::make_shared<FakeModalDialogs>();
+        useFakes(env.container(), dialogs);
+        const QString file = DraftRecoveryStorage(env.documents()).filePath();
+        QWidget window;
+        auto* page = new EditorPage(env.container(), std::nullopt, QString(), &window);
+        window.show();
+        // The diary is made before the disk fills up.
+        QTRY_VERIFY(env.container().read(moodLibraryControllerProvider)->state().hasData());
+        env.container().read(storageWorkerProvider)->drain();
+        {
+            FileSizeLimit nearlyFull(64);
+            if (!nearlyFull.isActive()) {
+                QSKIP("This machine does not allow a file size limit.");
+            }
+            page->titleField()->setText(u"A draft long enough not to fit"_s);
+            QTRY_VERIFY_WITH_TIMEOUT(currentAppSnackBar(), EditorPage::recoveryDelayMs + 3000);
+            env.container().read(storageWorkerProvider)->drain();
+        }
+        QVERIFY2(currentAppSnackBar()->message().startsWith(
+                     u"The unsaved entry could not be kept for recovery: Exception: Cannot write file"_s),
+                 qPrintable(currentAppSnackBar()->message()));
+        QCOMPARE(currentAppSnackBar()->tone(), AppSnackBarTone::warning);
+        QVERIFY(!QFileInfo::exists(file));
+        currentAppSnackBar()->removeNow();
+        // With room again, the next change is kept.
+        page->titleField()->setText(u"A draft long enough to fit now"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), EditorPage::recoveryDelayMs + 3000);
+        QVERIFY(!currentAppSnackBar());
     }
 
     void aRestoredEditOfAStoredEntryUpdatesThatEntry()
