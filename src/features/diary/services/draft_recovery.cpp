@@ -1,10 +1,13 @@
 #include "features/diary/services/draft_recovery.h"
 
+#include "core/errors/app_exception.h"
 #include "core/json/json.h"
 #include "core/platform/documents_folder.h"
 #include "core/storage/data_root.h"
 #include "core/storage/settings_file.h"
 #include "core/storage/storage_log.h"
+
+#include <QDir>
 
 const Provider<DraftRecoveryStorage>
     draftRecoveryStorageProvider("draftRecoveryStorageProvider", [](ProviderContainer& container) {
@@ -222,9 +225,36 @@ DraftRecoveryStorage::DraftRecoveryStorage(std::shared_ptr<const DocumentsFolder
 {
 }
 
+namespace {
+
+const QString draftFileName = QStringLiteral("unsaved_entry_draft.json");
+
+} // namespace
+
 QString DraftRecoveryStorage::filePath() const
 {
-    return dataRoot::settingsFilePath(*m_documents, QStringLiteral("unsaved_entry_draft.json"));
+    return dataRoot::settingsFilePath(*m_documents, draftFileName);
+}
+
+QStringList DraftRecoveryStorage::mediaPathsUnder(const QString& dataRootPath)
+{
+    std::optional<Json> stored;
+    try {
+        stored = settingsFile::read(QDir(dataRootPath).filePath(QStringLiteral("settings/") + draftFileName));
+    } catch (const AppException&) {
+        // A draft that cannot be read is offered to nobody; it names nothing.
+    }
+    if (!stored || !stored->is_object()) {
+        return {};
+    }
+    const std::optional<RecoveredEditorDraft> draft = RecoveredEditorDraft::fromJson(*stored);
+    QStringList paths;
+    if (draft) {
+        for (const DiaryMedia& media : draft->media) {
+            paths.append(media.path);
+        }
+    }
+    return paths;
 }
 
 std::optional<RecoveredEditorDraft> DraftRecoveryStorage::read() const

@@ -5,6 +5,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/documents_folder.h"
 #include "core/storage/data_root.h"
+#include "core/storage/file_bytes.h"
 #include "core/storage/file_copy.h"
 #include "core/storage/local_storage_service.h"
 #include "features/diary/data/local/diary_database.h"
@@ -12,6 +13,7 @@
 #include "features/diary/data/local/diary_snapshots.h"
 #include "features/diary/services/export_file_names.h"
 #include "features/diary/services/migration_log.h"
+#include "features/diary/services/replaced_diary.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +21,6 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QStorageInfo>
 
@@ -35,8 +36,8 @@ const Provider<DiaryMigrationService>
 
 namespace {
 
-const QString stagingPrefix = QStringLiteral("_import_staging_");
-const QString backupPrefix = QStringLiteral("_import_backup_");
+const QString stagingPrefix = dataRoot::replacementStagingInfix.toString();
+const QString backupPrefix = dataRoot::replacementBackupInfix.toString();
 
 Json optionalTextJson(const std::optional<QString>& text)
 {
@@ -453,13 +454,7 @@ MigrationExportResult DiaryMigrationService::exportPackage(const QList<DiaryEntr
         manifest["mood_library"] = std::move(moods);
         manifest["entries"] = std::move(entryArray);
 
-        QSaveFile file(package.filePath(QStringLiteral("manifest.json")));
-        const QByteArray bytes = json::dumpPretty(manifest);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-            qCWarning(lcMigration).noquote() << "Export failed writing" << file.fileName() << "-" << file.errorString();
-            throw AppException(
-                QStringLiteral("Cannot write file, path = '%1' (%2)").arg(file.fileName(), file.errorString()));
-        }
+        fileBytes::write(package.filePath(QStringLiteral("manifest.json")), json::dumpPretty(manifest));
         state.stage = MigrationProgress::Stage::finished;
         qCDebug(lcMigration).noquote() << "Exported" << entries.size() << "entries to" << packagePath;
         report();
@@ -643,7 +638,7 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
     if (QFileInfo(QDir(root).filePath(QStringLiteral("db/diary.db"))).isFile()) {
         openDatabase.close();
         const DiarySnapshotStore snapshots(root, m_clock);
-        snapshots.take(SnapshotReason::preImport);
+        snapshots.take(SnapshotReason::preImport, keptBeforeReplacement(root));
         snapshots.thin();
     }
 
@@ -740,13 +735,7 @@ void DiaryMigrationService::replaceDataRoot(DiaryDatabase& openDatabase, const Q
         }
         QSet<QString> createdFolders = build(staging);
         // The new root is complete: mark it so, before it takes the place of the previous one.
-        {
-            QSaveFile marker(finishedMarker(staging));
-            if (!marker.open(QIODevice::WriteOnly) || marker.write(origin.toUtf8()) < 0 || !marker.commit()) {
-                throw AppException(
-                    QStringLiteral("Cannot write file, path = '%1' (%2)").arg(marker.fileName(), marker.errorString()));
-            }
-        }
+        fileBytes::write(finishedMarker(staging), origin.toUtf8());
         // Every copy is on the disk (and the database, which SQLite flushes itself); so must be
         // the names of the folders that gained entries, before the previous root goes aside.
         createdFolders.insert(QStringLiteral("db"));

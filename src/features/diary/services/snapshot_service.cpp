@@ -8,7 +8,10 @@
 #include "core/storage/storage_worker.h"
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/data/local/snapshot_log.h"
+#include "features/diary/services/diary_data_check.h"
+#include "features/diary/services/draft_recovery.h"
 #include "features/diary/services/migration_service.h"
+#include "features/diary/services/replaced_diary.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -114,7 +117,7 @@ SnapshotRestoreResult DiarySnapshotService::restore(DiaryDatabase& openDatabase,
     result.restored = *found;
     openDatabase.close();
     if (QFileInfo(QDir(m_root).filePath(databaseRelative)).isFile()) {
-        result.previous = snapshots.take(SnapshotReason::preRestore);
+        result.previous = snapshots.take(SnapshotReason::preRestore, keptBeforeReplacement(m_root));
         qCDebug(lcSnapshots).noquote() << "Restore: the current diary is kept as a snapshot";
     }
 
@@ -148,8 +151,48 @@ SnapshotRestoreResult DiarySnapshotService::restore(DiaryDatabase& openDatabase,
                     linkOrCopyFile(path, destination);
                 }
             }
+            // An unsaved draft's media live in the media folders before the entry is saved, named
+            // by the draft alone: they stay for the draft, whatever the snapshot's database says.
+            for (const QString& path : DraftRecoveryStorage::mediaPathsUnder(root)) {
+                const QString relative = QDir(root).relativeFilePath(path);
+                const QString destination = QDir(staging).filePath(relative);
+                const QFileInfo info(path);
+                if (relative.startsWith(QStringLiteral("..")) || info.isSymLink() || !info.isFile() ||
+                    QFileInfo::exists(destination)) {
+                    continue;
+                }
+                const QString parent = QFileInfo(destination).absolutePath();
+                if (!QDir().mkpath(parent)) {
+                    throw AppException(QStringLiteral("Cannot create directory, path = '%1'").arg(parent));
+                }
+                folders.insert(QDir(staging).relativeFilePath(parent));
+                linkOrCopyFile(path, destination);
+            }
+            // What a repair had set aside before the snapshot was taken comes back beside what
+            // was set aside since.
+            const QString snapshotLost = QDir(snapshotPath).filePath(DiaryDataCheck::lostAndFoundName());
+            if (QFileInfo(snapshotLost).isDir()) {
+                QDirIterator lost(snapshotLost, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                                  QDirIterator::Subdirectories);
+                while (lost.hasNext()) {
+                    const QString file = lost.next();
+                    const QString relative =
+                        DiaryDataCheck::lostAndFoundName() + u'/' + QDir(snapshotLost).relativeFilePath(file);
+                    if (QFileInfo::exists(QDir(root).filePath(relative))) {
+                        continue;
+                    }
+                    const QString destination = QDir(staging).filePath(relative);
+                    const QString parent = QFileInfo(destination).absolutePath();
+                    if (!QDir().mkpath(parent)) {
+                        throw AppException(QStringLiteral("Cannot create directory, path = '%1'").arg(parent));
+                    }
+                    folders.insert(QDir(staging).relativeFilePath(parent));
+                    linkOrCopyFile(file, destination);
+                }
+            }
             // Everything else the data root holds (the settings, lost and found) stays: a restore
-            // brings back the diary, not last month's theme or passcode.
+            // brings back the diary, not last month's theme or passcode. The snapshot taken before
+            // an import still holds the settings the import replaced, for whoever wants them.
             const QStringList others =
                 QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
             for (const QString& other : others) {

@@ -2,6 +2,7 @@
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/data/local/diary_snapshots.h"
 #include "features/diary/services/diary_data_check.h"
+#include "features/diary/services/draft_recovery.h"
 #include "features/diary/services/migration_service.h"
 #include "features/diary/services/snapshot_service.h"
 #include "support/kill_points.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -143,6 +145,20 @@ DiarySnapshot snapshotAt(const QString& name, const QDateTime& time, SnapshotRea
 
 using SnapshotList = QList<DiarySnapshot>;
 
+/// An unsaved editor draft that names media files (as the editor leaves one at a crash).
+void writeDraftNaming(TestEnvironment& env, const QString& first, const QString& second = QString())
+{
+    RecoveredEditorDraft draft;
+    draft.title = QStringLiteral("unsaved");
+    draft.createdAt = QDateTime(QDate(2026, 3, 10), QTime(9, 0));
+    draft.media.append(
+        DiaryMedia{QStringLiteral("d1"), MediaType::audio, first, QStringLiteral("00:03"), std::nullopt});
+    if (!second.isEmpty()) {
+        draft.media.append(DiaryMedia{QStringLiteral("d2"), MediaType::image, second, std::nullopt, std::nullopt});
+    }
+    DraftRecoveryStorage(env.documents()).write(draft);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(SnapshotList)
@@ -245,6 +261,118 @@ private Q_SLOTS:
         QCOMPARE(taken.addedBytes, taken.databaseBytes + (mediaCount > 0 ? taken.mediaBytes : 0));
     }
 
+    // Before an import or a restore deletes the old root, its snapshot must hold the media: a
+    // snapshot of the database alone is refused, and nothing is replaced.
+    void aReplacementsSnapshotWithoutItsMediaIsRefused_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::newRow("before an import") << int(SnapshotReason::preImport);
+        QTest::newRow("before a restore") << int(SnapshotReason::preRestore);
+    }
+
+    void aReplacementsSnapshotWithoutItsMediaIsRefused()
+    {
+        QFETCH(int, reason);
+        TestEnvironment env;
+        buildDiary(env);
+        SnapshotVolume volume = SnapshotVolume::system();
+        volume.hardLink = [](const QString&, const QString&) {
+            return false;
+        };
+        volume.freeBytes = [](const QString&) {
+            return qint64(510);
+        };
+        volume.reserveBytes = [](const QString&) {
+            return qint64(500);
+        };
+        const DiarySnapshotStore store(env.dataRoot(), env.clockPtr(), volume);
+        try {
+            store.take(SnapshotReason(reason));
+            QFAIL("the snapshot should be refused");
+        } catch (const AppException& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("has no hard links")), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QStringLiteral("Nothing was changed.")), qPrintable(error.message()));
+        }
+        QCOMPARE(QDir(store.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // What an import drops besides the diary (the settings, what a repair set aside, the media
+    // of an unsaved draft) is in the snapshot taken before it.
+    void theSnapshotBeforeAnImportKeepsWhatTheImportDrops()
+    {
+        TestEnvironment source;
+        const Diary other = buildDiary(source, QStringLiteral("b"));
+        const QString package =
+            DiaryMigrationService(source.documents(), source.clockPtr())
+                .exportPackage(other.live, QDir(source.documentsPath()).filePath(QStringLiteral("out")),
+                               DiaryMood::defaults(), {}, other.trashed)
+                .packagePath;
+
+        TestEnvironment env;
+        buildDiary(env);
+        const QDir root(env.dataRoot());
+        writeFile(root.filePath(QStringLiteral("settings/theme_settings.json")), "{\"preset\": \"night\"}");
+        writeFile(root.filePath(QStringLiteral("lost_and_found/user_data/diary/images/set-aside.jpg")), "set aside");
+        const QString draftPhoto = root.filePath(QStringLiteral("user_data/diary/images/draft.jpg"));
+        writeFile(draftPhoto, "draft photo");
+        writeDraftNaming(env, draftPhoto);
+        {
+            DiaryDatabase open(env.documents(), env.clockPtr());
+            LocalStorageService storage(env.documents());
+            DiaryMigrationService(env.documents(), env.clockPtr()).importPackage(open, package, storage);
+            open.close();
+        }
+        QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("lost_and_found"))));
+        const QList<DiarySnapshot> snapshots = DiarySnapshotStore(env.dataRoot(), env.clockPtr()).list();
+        QCOMPARE(snapshots.size(), 1);
+        const QDir kept(snapshots.first().path);
+        QCOMPARE(readFile(kept.filePath(QStringLiteral("settings/theme_settings.json"))),
+                 QByteArray("{\"preset\": \"night\"}"));
+        QCOMPARE(readFile(kept.filePath(QStringLiteral("lost_and_found/user_data/diary/images/set-aside.jpg"))),
+                 QByteArray("set aside"));
+        QCOMPARE(readFile(kept.filePath(QStringLiteral("user_data/diary/images/draft.jpg"))),
+                 QByteArray("draft photo"));
+        QCOMPARE(snapshots.first().mediaCount, 3);
+
+        // Restoring it brings back what a repair had set aside.
+        env.clock().advance(1000);
+        DiaryDatabase open(env.documents(), env.clockPtr());
+        DiarySnapshotService(env.dataRoot(), env.clockPtr()).restore(open, snapshots.first().name);
+        open.close();
+        QCOMPARE(readFile(root.filePath(QStringLiteral("lost_and_found/user_data/diary/images/set-aside.jpg"))),
+                 QByteArray("set aside"));
+    }
+
+    // The media of an unsaved draft are named by no row: a restore keeps them for the draft, and
+    // the data check does not take them for strays.
+    void aRestoreKeepsTheMediaOfAnUnsavedDraft()
+    {
+        TestEnvironment env;
+        buildDiary(env);
+        const DiarySnapshotService service(env.dataRoot(), env.clockPtr());
+        const DiarySnapshot taken = service.takeSnapshot(SnapshotReason::manual);
+        const QDir root(env.dataRoot());
+        const QStringList draftFiles{root.filePath(QStringLiteral("user_data/diary/audio/voice.m4a")),
+                                     root.filePath(QStringLiteral("user_data/diary/images/shot.jpg"))};
+        writeFile(draftFiles[0], "voice note");
+        writeFile(draftFiles[1], "camera shot");
+        writeDraftNaming(env, draftFiles[0], draftFiles[1]);
+        QVERIFY2(check(env).isClean(), qPrintable(describe(check(env))));
+
+        env.clock().advance(1000);
+        DiaryDatabase open(env.documents(), env.clockPtr());
+        const SnapshotRestoreResult result = service.restore(open, taken.name);
+        open.close();
+        QCOMPARE(readFile(draftFiles[0]), QByteArray("voice note"));
+        QCOMPARE(readFile(draftFiles[1]), QByteArray("camera shot"));
+        const DataCheckReport report = check(env);
+        QVERIFY2(report.isClean(), qPrintable(describe(report)));
+        // The diary the restore replaced keeps them too.
+        QVERIFY(result.previous);
+        QCOMPARE(readFile(QDir(result.previous->path).filePath(QStringLiteral("user_data/diary/images/shot.jpg"))),
+                 QByteArray("camera shot"));
+    }
+
     void takingFailsWithoutADiaryAndLeavesNothingHalfMade()
     {
         TestEnvironment env;
@@ -272,9 +400,22 @@ private Q_SLOTS:
             return QDateTime(now.date().addDays(-days), QTime(hour, 0));
         };
 
-        SnapshotList sameDay{snapshotAt(QStringLiteral("late"), daysAgo(0, 10), SnapshotReason::daily),
-                             snapshotAt(QStringLiteral("early"), daysAgo(0, 8), SnapshotReason::manual)};
-        QTest::newRow("the newest of a day") << sameDay << QStringList{QStringLiteral("early")};
+        // Three days ago: the day's first and last stay, what lies between goes.
+        SnapshotList sameDay{snapshotAt(QStringLiteral("late"), daysAgo(3, 10), SnapshotReason::daily),
+                             snapshotAt(QStringLiteral("middle"), daysAgo(3, 9), SnapshotReason::daily),
+                             snapshotAt(QStringLiteral("early"), daysAgo(3, 8), SnapshotReason::daily)};
+        QTest::newRow("the first and the last of a day") << sameDay << QStringList{QStringLiteral("middle")};
+        // Emptying the trash, then a snapshot by hand to be safe: the morning's daily one, the
+        // only one that still holds the trashed entries, stays.
+        SnapshotList aMistakeToday{snapshotAt(QStringLiteral("after"), daysAgo(0, 11), SnapshotReason::manual),
+                                   snapshotAt(QStringLiteral("between"), daysAgo(0, 10), SnapshotReason::daily),
+                                   snapshotAt(QStringLiteral("morning"), daysAgo(0, 8), SnapshotReason::daily)};
+        QTest::newRow("everything of the last 24 hours") << aMistakeToday << QStringList();
+        SnapshotList yesterday{snapshotAt(QStringLiteral("y14"), daysAgo(1, 14), SnapshotReason::daily),
+                               snapshotAt(QStringLiteral("y13"), daysAgo(1, 13), SnapshotReason::daily),
+                               snapshotAt(QStringLiteral("y10"), daysAgo(1, 10), SnapshotReason::daily),
+                               snapshotAt(QStringLiteral("y9"), daysAgo(1, 9), SnapshotReason::daily)};
+        QTest::newRow("24 hours reach into yesterday") << yesterday << QStringList{QStringLiteral("y10")};
 
         SnapshotList eightDays;
         for (int day = 0; day < 8; ++day) {
@@ -305,20 +446,24 @@ private Q_SLOTS:
         QTest::newRow("twelve months") << months << QStringList{QStringLiteral("m12"), QStringLiteral("m13")};
 
         const SnapshotReason safety[] = {SnapshotReason::preImport, SnapshotReason::preRestore,
-                                         SnapshotReason::preUpgrade};
+                                         SnapshotReason::preUpgrade, SnapshotReason::manual};
         for (const SnapshotReason reason : safety) {
+            // A day's first and last stay anyway; what lies between shows the 30 days.
             SnapshotList kept{snapshotAt(QStringLiteral("today"), daysAgo(0), SnapshotReason::daily),
                               snapshotAt(QStringLiteral("recent-late"), daysAgo(29, 10), reason),
+                              snapshotAt(QStringLiteral("recent-middle"), daysAgo(29, 9), reason),
                               snapshotAt(QStringLiteral("recent-early"), daysAgo(29, 8), reason),
                               snapshotAt(QStringLiteral("old-late"), daysAgo(31, 10), reason),
+                              snapshotAt(QStringLiteral("old-middle"), daysAgo(31, 9), reason),
                               snapshotAt(QStringLiteral("old-early"), daysAgo(31, 8), reason)};
             QTest::addRow("%s kept for 30 days", qPrintable(snapshotReasonName(reason)))
-                << kept << QStringList{QStringLiteral("old-early")};
+                << kept << QStringList{QStringLiteral("old-middle")};
         }
         SnapshotList daily{snapshotAt(QStringLiteral("today"), daysAgo(0), SnapshotReason::daily),
                            snapshotAt(QStringLiteral("recent-late"), daysAgo(29, 10), SnapshotReason::daily),
+                           snapshotAt(QStringLiteral("recent-middle"), daysAgo(29, 9), SnapshotReason::daily),
                            snapshotAt(QStringLiteral("recent-early"), daysAgo(29, 8), SnapshotReason::daily)};
-        QTest::newRow("daily ones are not kept for 30 days") << daily << QStringList{QStringLiteral("recent-early")};
+        QTest::newRow("daily ones are not kept for 30 days") << daily << QStringList{QStringLiteral("recent-middle")};
         SnapshotList undo{snapshotAt(QStringLiteral("restored"), daysAgo(0, 9), SnapshotReason::daily),
                           snapshotAt(QStringLiteral("before-restore"), daysAgo(0, 10), SnapshotReason::preRestore)};
         QTest::newRow("a restored snapshot and the one before the restore") << undo << QStringList();
@@ -330,6 +475,11 @@ private Q_SLOTS:
         QTest::newRow("a damaged one only for 30 days") << damaged << QStringList{QStringLiteral("damaged-old")};
         SnapshotList one{snapshotAt(QStringLiteral("only"), daysAgo(900), SnapshotReason::manual)};
         QTest::newRow("the newest always stays") << one << QStringList();
+        SnapshotList lastGood{snapshotAt(QStringLiteral("damaged"), daysAgo(40), SnapshotReason::preRestore),
+                              snapshotAt(QStringLiteral("good"), daysAgo(400), SnapshotReason::daily)};
+        lastGood[0].databaseSound = false;
+        QTest::newRow("the newest whole one stays behind a damaged newer one")
+            << lastGood << QStringList{QStringLiteral("damaged")};
     }
 
     void thinningKeepsDaysWeeksMonthsAndRecentSafetySnapshots()
@@ -350,14 +500,72 @@ private Q_SLOTS:
         env.clock().set(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
         const DiarySnapshot first = store.take(SnapshotReason::daily);
         env.clock().set(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
-        const DiarySnapshot second = store.take(SnapshotReason::manual);
-        // A snapshot cut off half-way.
-        writeFile(QDir(store.folder()).filePath(QStringLiteral(".partial-2026-03-01T11-00-00/db/diary.db")), "half");
+        const DiarySnapshot middle = store.take(SnapshotReason::daily);
+        env.clock().set(QDateTime(QDate(2026, 3, 1), QTime(11, 0)));
+        const DiarySnapshot last = store.take(SnapshotReason::daily);
+        env.clock().set(QDateTime(QDate(2026, 3, 3), QTime(9, 0)));
+        // A snapshot cut off half-way by a run that died (its lock file left behind too), and one
+        // that another run is building right now.
+        const QString dead = QDir(store.folder()).filePath(QStringLiteral(".partial-2026-03-01T12-00-00"));
+        writeFile(QDir(dead).filePath(QStringLiteral("db/diary.db")), "half");
+        writeFile(dead + QStringLiteral(".lock"), "999999999\nquenlow\n\n");
+        const QString building = QDir(store.folder()).filePath(QStringLiteral(".partial-2026-03-03T08-59-59"));
+        writeFile(QDir(building).filePath(QStringLiteral("db/diary.db")), "in the making");
+        QLockFile buildingLock(building + QStringLiteral(".lock"));
+        QVERIFY(buildingLock.tryLock(0));
 
-        QCOMPARE(store.thin(), QStringList{first.name});
+        QCOMPARE(store.thin(), QStringList{middle.name});
         QCOMPARE(QDir(store.folder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{second.name});
+                 (QStringList{QStringLiteral(".partial-2026-03-03T08-59-59"), first.name, last.name}));
+        QCOMPARE(readFile(QDir(building).filePath(QStringLiteral("db/diary.db"))), QByteArray("in the making"));
         QCOMPARE(check(env).isClean(), true);
+        buildingLock.unlock();
+        store.thin();
+        QCOMPARE(QDir(store.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{first.name, last.name}));
+    }
+
+    // Two runs that take a snapshot in the same second (two commands, a command beside the
+    // window) each get a folder of their own.
+    void snapshotsOfTheSameInstantNeverShareAFolder()
+    {
+        TestEnvironment env;
+        buildDiary(env);
+        const DiarySnapshotStore store(env.dataRoot(), env.clockPtr());
+        // Another run holds the first name of this second while it builds.
+        QDir().mkpath(store.folder());
+        const QString otherRun = QDir(store.folder())
+                                     .filePath(QStringLiteral(".partial-") +
+                                               env.clock().now().toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss")));
+        writeFile(QDir(otherRun).filePath(QStringLiteral("db/diary.db")), "the other run's");
+        QLockFile otherLock(otherRun + QStringLiteral(".lock"));
+        QVERIFY(otherLock.tryLock(0));
+
+        const DiarySnapshot a = store.take(SnapshotReason::manual);
+        const DiarySnapshot b = store.take(SnapshotReason::manual);
+        QVERIFY(a.name.endsWith(QStringLiteral("-2")));
+        QVERIFY(b.name.endsWith(QStringLiteral("-3")));
+        QCOMPARE(readFile(QDir(otherRun).filePath(QStringLiteral("db/diary.db"))), QByteArray("the other run's"));
+        QCOMPARE(store.list().size(), 2);
+        for (const DiarySnapshot& snapshot : store.list()) {
+            QVERIFY(!DiarySnapshotStore::databaseProblem(snapshot.databaseFile()));
+        }
+    }
+
+    // The snapshot before an import holds the diary that was replaced: the day's snapshot of the
+    // imported diary is still due.
+    void theDailySnapshotAfterAnImportIsOfTheImportedDiary()
+    {
+        TestEnvironment env;
+        buildDiary(env);
+        const DiarySnapshotStore store(env.dataRoot(), env.clockPtr());
+        env.clock().set(QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
+        store.take(SnapshotReason::preImport);
+        env.clock().set(QDateTime(QDate(2026, 3, 2), QTime(8, 5)));
+        const std::optional<DiarySnapshot> daily = store.takeDailyIfDue();
+        QVERIFY(daily);
+        QCOMPARE(daily->reason, SnapshotReason::daily);
+        QVERIFY(!store.takeDailyIfDue());
     }
 
     void theDailySnapshotIsTakenOncePerDayUnlessTurnedOff()

@@ -5,6 +5,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/documents_folder.h"
 #include "core/storage/data_root.h"
+#include "core/storage/file_bytes.h"
 #include "core/storage/file_copy.h"
 #include "core/storage/settings_file.h"
 #include "features/diary/data/local/snapshot_log.h"
@@ -15,7 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
+#include <QLockFile>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -172,6 +173,35 @@ std::optional<QString> relativeBelow(const QString& root, const QString& path)
     return relative;
 }
 
+/// The lock file of a hidden folder that a snapshot is built in or a thinned one removed from:
+/// beside it, so that it outlives the folder's rename.
+QString partialLockFor(const QString& partialFolder)
+{
+    return partialFolder + QStringLiteral(".lock");
+}
+
+/// What tells one folder from another that takes its name (a data root swapped by an import or
+/// a restore): its device and inode where the system has them; nothing when it is missing.
+std::optional<QString> folderIdentity(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return std::nullopt;
+    }
+    return QStringLiteral("%1:%2").arg(quint64(info.st_dev)).arg(quint64(info.st_ino));
+#else
+    const QFileInfo info(path);
+    return info.exists() ? std::optional<QString>(info.birthTime().toString(Qt::ISODateWithMs)) : std::nullopt;
+#endif
+}
+
+/// Removes a folder this code made, with what is in it.
+void removeTreeInside(const QString& path)
+{
+    QDir(path).removeRecursively();
+}
+
 /// The local time of a snapshot's folder name: "2026-12-15T09-30-00".
 QString folderName(const QDateTime& time)
 {
@@ -235,12 +265,7 @@ void writeManifest(const QString& folder, const DiarySnapshot& snapshot)
     object["media_bytes"] = snapshot.mediaBytes;
     object["added_bytes"] = snapshot.addedBytes;
     object["database_sound"] = snapshot.databaseSound;
-    QSaveFile file(QDir(folder).filePath(manifestName));
-    const QByteArray bytes = json::dumpPretty(object);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw AppException(
-            QStringLiteral("Cannot write file, path = '%1' (%2)").arg(file.fileName(), file.errorString()));
-    }
+    fileBytes::write(QDir(folder).filePath(manifestName), json::dumpPretty(object));
 }
 
 /// Counts of live and trashed entries; an old schema without the trash column counts all as live.
@@ -338,25 +363,61 @@ QString DiarySnapshotStore::folder() const
     return folderFor(m_root);
 }
 
-DiarySnapshot DiarySnapshotStore::take(SnapshotReason reason) const
+DiarySnapshot DiarySnapshotStore::take(SnapshotReason reason, const QStringList& alsoKeep) const
 {
     const QString source = QDir(m_root).filePath(databaseRelative);
+    dataRoot::refuseWhileSetAside(m_root);
     if (!QFileInfo(source).isFile()) {
         throw AppException(QStringLiteral("There is no diary database to snapshot at '%1'.").arg(source));
+    }
+    // An empty database beside the diary's media is a diary that lost its database, not an empty
+    // diary: a snapshot of it must never pass for the newest good one.
+    const std::optional<QString> lostDatabase = missingDatabaseProblem(m_root);
+    if (lostDatabase && reason != SnapshotReason::preRestore && reason != SnapshotReason::preImport) {
+        throw AppException(*lostDatabase);
     }
     const QString base = folder();
     makeFolder(base);
     DiarySnapshot snapshot;
     snapshot.createdAt = m_clock->now();
     snapshot.reason = reason;
-    // Two snapshots in one second (a restore right after an import) get told apart.
-    QString name = folderName(snapshot.createdAt);
-    for (int n = 2; QFileInfo::exists(QDir(base).filePath(name)); ++n) {
-        name = folderName(snapshot.createdAt) + QStringLiteral("-%1").arg(n);
+    // Two snapshots of one second (a restore right after an import, two commands at once) get
+    // names of their own: a name is this run's once it holds the lock of its hidden folder and no
+    // finished snapshot has it. The lock also tells thinning in another process that the hidden
+    // folder is being built, not left behind.
+    QString name;
+    std::unique_ptr<QLockFile> building;
+    for (int n = 1;; ++n) {
+        name = folderName(snapshot.createdAt) + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
+        if (QFileInfo::exists(QDir(base).filePath(name))) {
+            continue;
+        }
+        auto lock = std::make_unique<QLockFile>(partialLockFor(QDir(base).filePath(partialPrefix + name)));
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0)) {
+            if (lock->error() == QLockFile::LockFailedError) {
+                continue;
+            }
+            throw AppException(QStringLiteral("Cannot create file, path = '%1'")
+                                   .arg(partialLockFor(QDir(base).filePath(partialPrefix + name))));
+        }
+        if (QFileInfo::exists(QDir(base).filePath(name))) {
+            // Finished by another run between the look and the lock.
+            continue;
+        }
+        building = std::move(lock);
+        break;
     }
     snapshot.name = name;
     snapshot.path = QDir(base).filePath(name);
     const QString partial = QDir(base).filePath(partialPrefix + name);
+    // A snapshot taken beside a window or an import (the command needs no lock) must not mix
+    // the database of one diary with the files of the one that replaced it meanwhile.
+    const std::optional<QString> rootBefore = folderIdentity(m_root);
+    // A hidden folder of this name is what a run that died left: its lock is ours now.
+    if (QFileInfo::exists(partial)) {
+        removeTreeInside(partial);
+    }
     qCDebug(lcSnapshots).noquote() << "Taking snapshot" << name << "reason" << snapshotReasonName(reason);
 
     try {
@@ -364,6 +425,9 @@ DiarySnapshot DiarySnapshotStore::take(SnapshotReason reason) const
         const QString copy = QDir(partial).filePath(databaseRelative);
         QStringList mediaPaths;
         try {
+            if (lostDatabase) {
+                throw AppException(*lostDatabase);
+            }
             {
                 // VACUUM INTO writes a consistent, compact copy through SQLite itself, whatever
                 // the live connection is doing; a byte copy of the file could catch a write
@@ -416,6 +480,31 @@ DiarySnapshot DiarySnapshotStore::take(SnapshotReason reason) const
                 snapshot.mediaBytes += QFileInfo(path).size();
             }
         }
+        const int databaseMedia = int(relatives.size());
+        // What else the caller keeps with the diary (files and whole folders below the root);
+        // links are never followed out of it.
+        const auto keepAlso = [&](const QString& path) {
+            const std::optional<QString> relative = relativeBelow(m_root, path);
+            const QFileInfo info(path);
+            if (!relative || info.isSymLink() || !info.isFile() || seen.contains(*relative)) {
+                return;
+            }
+            seen.insert(*relative);
+            relatives.append(*relative);
+            snapshot.mediaBytes += info.size();
+        };
+        for (const QString& path : alsoKeep) {
+            const QFileInfo info(path);
+            if (info.isDir() && !info.isSymLink()) {
+                QDirIterator files(path, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                                   QDirIterator::Subdirectories);
+                while (files.hasNext()) {
+                    keepAlso(files.next());
+                }
+            } else {
+                keepAlso(path);
+            }
+        }
 
         QSet<QString> madeFolders;
         const auto targetFor = [&](const QString& relative) {
@@ -436,7 +525,7 @@ DiarySnapshot DiarySnapshotStore::take(SnapshotReason reason) const
         }
         if (linked == relatives.size()) {
             snapshot.media = SnapshotMedia::hardLinks;
-            snapshot.mediaCount = int(relatives.size());
+            snapshot.mediaCount = databaseMedia;
         } else if (linked > 0) {
             // Links worked and then stopped: something is wrong with this file, not the volume.
             throw AppException(QStringLiteral("Cannot link the media file '%1' into the snapshot.")
@@ -450,15 +539,28 @@ DiarySnapshot DiarySnapshotStore::take(SnapshotReason reason) const
                     copyFileContents(QDir(m_root).filePath(relative), targetFor(relative), {}, CopyFlush::toDisk);
                 }
                 snapshot.media = SnapshotMedia::copies;
-                snapshot.mediaCount = int(relatives.size());
+                snapshot.mediaCount = databaseMedia;
                 snapshot.addedBytes += snapshot.mediaBytes;
+            } else if (reason == SnapshotReason::preImport || reason == SnapshotReason::preRestore) {
+                // The diary about to be replaced would keep its database alone, and its media
+                // would be deleted with it: no replacement then.
+                throw AppException(
+                    QStringLiteral("The current diary cannot be kept as a snapshot before it is replaced: this disk "
+                                   "has no hard links, and copying its %1 MB of media files would leave less than "
+                                   "%2 MB free. Nothing was changed. Free some space on '%3' and try again.")
+                        .arg(double(snapshot.mediaBytes) / 1e6, 0, 'f', 1)
+                        .arg(double(reserve) / 1e6, 0, 'f', 0)
+                        .arg(base));
             } else {
                 qCWarning(lcSnapshots).noquote()
                     << "No hard links and too little free space for copies: the snapshot keeps the database only";
-                QDir(QDir(partial).filePath(mediaRelative)).removeRecursively();
+                removeTreeInside(QDir(partial).filePath(mediaRelative));
                 snapshot.media = SnapshotMedia::databaseOnly;
                 snapshot.mediaCount = 0;
             }
+        }
+        if (folderIdentity(m_root) != rootBefore) {
+            throw AppException(QStringLiteral("The diary was replaced while the snapshot was taken."));
         }
         qCDebug(lcSnapshots).noquote() << "Snapshot media placed";
         snapshot.addedBytes += snapshot.databaseBytes;
@@ -469,9 +571,10 @@ DiarySnapshot DiarySnapshotStore::take(SnapshotReason reason) const
         }
         syncFolder(base);
     } catch (...) {
-        QDir(partial).removeRecursively();
+        removeTreeInside(partial);
         throw;
     }
+    building.reset();
     qCDebug(lcSnapshots).noquote() << "Snapshot" << name << "is complete";
     return snapshot;
 }
@@ -483,8 +586,12 @@ std::optional<DiarySnapshot> DiarySnapshotStore::takeDailyIfDue() const
     }
     const QDate today = m_clock->now().date();
     const QList<DiarySnapshot> existing = list();
-    if (std::any_of(existing.cbegin(), existing.cend(),
-                    [&](const DiarySnapshot& snapshot) { return snapshot.createdAt.date() == today; })) {
+    // Only a daily or asked-for snapshot is of the diary in place: one taken before an import or
+    // a restore holds the diary that was replaced.
+    if (std::any_of(existing.cbegin(), existing.cend(), [&](const DiarySnapshot& snapshot) {
+            return snapshot.createdAt.date() == today &&
+                   (snapshot.reason == SnapshotReason::daily || snapshot.reason == SnapshotReason::manual);
+        })) {
         return std::nullopt;
     }
     DiarySnapshot snapshot = take(SnapshotReason::daily);
@@ -571,10 +678,33 @@ QStringList DiarySnapshotStore::namesToThin(const QList<DiarySnapshot>& snapshot
         return qint64(year) * 100 + week;
     });
     keepPerPeriod(keptMonths, [](const QDate& day) { return qint64(day.year()) * 100 + day.month(); });
+    // A day keeps its first and its last snapshot too: the last may be the one taken right after
+    // a mistake to be safe, the first the only one from before it.
+    std::map<qint64, QPair<const DiarySnapshot*, const DiarySnapshot*>, std::greater<>> days;
+    for (const DiarySnapshot& snapshot : std::as_const(candidates)) {
+        auto& [first, last] = days[snapshot.createdAt.date().toJulianDay()];
+        if (!first || snapshot.createdAt < first->createdAt) {
+            first = &snapshot;
+        }
+        if (!last || snapshot.createdAt >= last->createdAt) {
+            last = &snapshot;
+        }
+    }
+    int day = 0;
+    for (const auto& [key, firstAndLast] : days) {
+        if (day++ == keptDays) {
+            break;
+        }
+        kept.insert(firstAndLast.first->name);
+        kept.insert(firstAndLast.second->name);
+    }
     const QDateTime safetyLimit = now.addDays(-keptSafetyDays);
+    const QDateTime recentLimit = now.addSecs(-qint64(keptRecentHours) * 3600);
     QStringList thinned;
     for (const DiarySnapshot& snapshot : snapshots) {
-        if (kept.contains(snapshot.name) || (isSafety(snapshot) && snapshot.createdAt >= safetyLimit)) {
+        const bool keptForSafety =
+            (isSafety(snapshot) || snapshot.reason == SnapshotReason::manual) && snapshot.createdAt >= safetyLimit;
+        if (kept.contains(snapshot.name) || keptForSafety || snapshot.createdAt >= recentLimit) {
             continue;
         }
         thinned.append(snapshot.name);
@@ -585,18 +715,45 @@ QStringList DiarySnapshotStore::namesToThin(const QList<DiarySnapshot>& snapshot
 QStringList DiarySnapshotStore::thin() const
 {
     const QString base = folder();
-    // What a snapshot cut off half-way left behind.
-    const QStringList partials = QDir(base).entryList({partialPrefix + u'*'}, QDir::Dirs | QDir::Hidden);
+    // What a snapshot or a removal cut off half-way left behind: only a hidden folder whose lock
+    // no running quenlow holds. One that another run (a command beside the window, an import's
+    // snapshot) is building stays.
+    const QStringList partials =
+        QDir(base).entryList({partialPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
     for (const QString& name : partials) {
-        QDir(QDir(base).filePath(name)).removeRecursively();
+        const QString path = QDir(base).filePath(name);
+        QLockFile lock(partialLockFor(path));
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0)) {
+            continue;
+        }
+        removeTreeInside(path);
+    }
+    // A lock whose folder is gone: its run died after the rename.
+    const QStringList locks =
+        QDir(base).entryList({partialPrefix + QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : locks) {
+        const QString folderPath = QDir(base).filePath(name.chopped(5));
+        if (QFileInfo::exists(folderPath)) {
+            continue;
+        }
+        QLockFile lock(QDir(base).filePath(name));
+        lock.setStaleLockTime(0);
+        if (lock.tryLock(0)) {
+            lock.unlock();
+        }
     }
     const QStringList names = namesToThin(list(), m_clock->now());
     QStringList removed;
     for (const QString& name : names) {
-        // Renamed first, so that a removal cut off half-way is never listed as a snapshot.
+        // Renamed first, so that a removal cut off half-way is never listed as a snapshot; under
+        // a lock, so that nobody else takes the hidden name meanwhile.
         const QString path = QDir(base).filePath(name);
         const QString doomed = QDir(base).filePath(partialPrefix + name);
-        if (QDir().rename(path, doomed) && QDir(doomed).removeRecursively()) {
+        QLockFile lock(partialLockFor(doomed));
+        lock.setStaleLockTime(0);
+        if (lock.tryLock(0) && !QFileInfo::exists(doomed) && QDir().rename(path, doomed) &&
+            QDir(doomed).removeRecursively()) {
             removed.append(name);
         } else {
             qCWarning(lcSnapshots).noquote() << "Cannot remove the snapshot" << name;
@@ -704,4 +861,31 @@ std::optional<QString> DiarySnapshotStore::schemaProblem(const QString& database
         return error.message();
     }
     return std::nullopt;
+}
+
+std::optional<QString> DiarySnapshotStore::missingDatabaseProblem(const QString& dataRootPath)
+{
+    const QString file = QDir(dataRootPath).filePath(databaseRelative);
+    const QFileInfo info(file);
+    if (info.exists() && info.size() > 0) {
+        return std::nullopt;
+    }
+    // One media file is enough to tell a diary that lost its database from a first start.
+    QDirIterator media(QDir(dataRootPath).filePath(mediaRelative), QDir::Files | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+    if (!media.hasNext()) {
+        return std::nullopt;
+    }
+    return info.exists()
+               ? QStringLiteral("The diary's database '%1' is empty, but the diary's media files are there.").arg(file)
+               : QStringLiteral("The diary's database '%1' is missing, but the diary's media files are there.")
+                     .arg(file);
+}
+
+std::optional<QString> DiarySnapshotStore::diaryProblem(const QString& dataRootPath)
+{
+    if (std::optional<QString> missing = missingDatabaseProblem(dataRootPath)) {
+        return missing;
+    }
+    return databaseProblem(QDir(dataRootPath).filePath(databaseRelative));
 }

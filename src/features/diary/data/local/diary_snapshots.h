@@ -80,9 +80,12 @@ struct SnapshotVolume {
 /// manifest is written, so a half-made one is never listed.
 ///
 /// Thinning keeps one snapshot for each of the 7 latest days, of the 4 latest weeks and of the
-/// 12 latest months that have one (the newest daily or asked-for one, else the newest other);
-/// every snapshot taken before an import, a restore or a schema upgrade for 30 days; and always
-/// the newest one. A snapshot that cannot be restored is kept for those 30 days only.
+/// 12 latest months that have one (the newest daily or asked-for one, else the newest other),
+/// and the first and the last of each of those days; every snapshot of the last 24 hours; every
+/// snapshot asked for or taken before an import, a restore or a schema upgrade for 30 days; and
+/// always the newest one that can be restored. A snapshot that cannot be restored is kept for
+/// those 30 days only. Each snapshot is built under a lock beside its hidden folder, so that
+/// thinning in another process never removes a snapshot that is still being made.
 ///
 /// Synchronous and touching the disk: run it on the storage worker.
 class DiarySnapshotStore final {
@@ -91,6 +94,7 @@ public:
     static constexpr int keptWeeks = 4;
     static constexpr int keptMonths = 12;
     static constexpr int keptSafetyDays = 30;
+    static constexpr int keptRecentHours = 24;
 
     DiarySnapshotStore(QString dataRootPath, std::shared_ptr<const Clock> clock,
                        SnapshotVolume volume = SnapshotVolume::system());
@@ -102,8 +106,12 @@ public:
 
     /// Takes a snapshot of the diary now. Throws when there is no database yet, or when the
     /// database cannot be read or its copy fails the check, except before a restore or an import:
-    /// a damaged diary is then kept as its bytes, marked as not restorable.
-    DiarySnapshot take(SnapshotReason reason) const;
+    /// a damaged diary is then kept as its bytes, marked as not restorable. Before a restore or an
+    /// import it also throws, keeping nothing, when the media could be neither linked nor copied
+    /// (the snapshot would hold the database alone while the replacement deletes the files).
+    /// alsoKeep names files and folders below the data root that the snapshot holds besides the
+    /// diary's media, at the same place (the settings, what a repair set aside, a draft's media).
+    DiarySnapshot take(SnapshotReason reason, const QStringList& alsoKeep = {}) const;
 
     /// Takes a daily snapshot unless daily snapshots are off, the diary has no database yet, or
     /// a snapshot of today exists; thins afterwards. Nothing when none was due.
@@ -136,6 +144,12 @@ public:
     /// The quick form for a start: only whether the file opens as a database and its schema can
     /// be read (a file that is no database, a damaged header or schema).
     static std::optional<QString> schemaProblem(const QString& databaseFile);
+    /// Why the diary of a data root is not whole: its database file is missing or empty while
+    /// media files are there (which a first start never has), or the database is damaged (see
+    /// databaseProblem). Nothing for a sound diary, and for a data root without any diary yet.
+    static std::optional<QString> diaryProblem(const QString& dataRootPath);
+    /// Only the first half of diaryProblem: the database file missing or empty beside media.
+    static std::optional<QString> missingDatabaseProblem(const QString& dataRootPath);
 
 private:
     QString m_root;
