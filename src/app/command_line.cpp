@@ -14,6 +14,7 @@
 #include "core/storage/storage_worker.h"
 #include "features/diary/data/diary_repository.h"
 #include "features/diary/data/local/diary_database.h"
+#include "features/diary/data/local/diary_snapshots.h"
 #include "features/diary/presentation/localization/entry_export_strings.h"
 #include "features/diary/services/diary_data_check.h"
 #include "features/diary/services/export_service.h"
@@ -511,6 +512,12 @@ bool readsOnly(const QString& command)
            command == u"snapshot" || command == u"snapshots";
 }
 
+/// Whether a command reads the diary's entries and so needs its database whole.
+bool readsEntries(const QString& command)
+{
+    return command == u"list" || command == u"search" || command == u"export-package" || command == u"export-entry";
+}
+
 /// The options each command accepts; the parser knows the union of them.
 const QMap<QString, QStringList>& commandOptions()
 {
@@ -627,6 +634,16 @@ std::optional<int> runCommand(const QStringList& arguments)
             DiaryMigrationService::recoverInterruptedImport(root);
             // A data root from before its files were private is tightened at its next use.
             privateFiles::tighten(root);
+        }
+        // A diary without its database, or with a damaged one, is never read as an empty or
+        // partial diary.
+        if (readsEntries(command.name)) {
+            if (const std::optional<QString> problem = DiarySnapshotStore::diaryProblem(root)) {
+                throw AppException(*problem +
+                                   QStringLiteral(" Nothing was read. Restore a snapshot ('quenlow snapshots', "
+                                                  "then 'quenlow restore-snapshot NAME --yes') or import "
+                                                  "a migration package."));
+            }
         }
         if (command.name == u"list") {
             return listEntries(command);

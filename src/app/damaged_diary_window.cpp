@@ -11,23 +11,21 @@
 #include "core/state/provider_container.h"
 #include "core/storage/data_root.h"
 #include "core/storage/storage_worker.h"
-#include "features/diary/data/local/diary_database.h"
+#include "features/diary/application/diary_replacement.h"
 #include "features/diary/presentation/localization/snapshot_strings.h"
-#include "features/diary/presentation/pages/migration_page.h"
 #include "features/diary/services/snapshot_service.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 QFuture<std::optional<DamagedDiary>> findDamagedDiary(ProviderContainer& container)
 {
     auto service = container.read(diarySnapshotServiceProvider);
-    const QString file = dataRoot::databaseFilePath(*container.read(documentsFolderProvider));
-    return container.read(storageWorkerProvider)->submit([service, file]() -> std::optional<DamagedDiary> {
-        const std::optional<QString> problem = DiarySnapshotStore::schemaProblem(file);
+    const QString root = dataRoot::rootPath(*container.read(documentsFolderProvider));
+    return container.read(storageWorkerProvider)->submit([service, root]() -> std::optional<DamagedDiary> {
+        const std::optional<QString> problem = DiarySnapshotStore::diaryProblem(root);
         if (!problem) {
             return std::nullopt;
         }
@@ -115,31 +113,24 @@ void DamagedDiaryWindow::restore()
     m_restoring = true;
     m_restore->setLoading(true);
     m_open->setOnPressed({});
-    auto service = m_container.read(diarySnapshotServiceProvider);
-    auto database = m_container.read(diaryDatabaseProvider);
-    const QString name = m_damaged.snapshot.name;
     QFuture<SnapshotRestoreResult> restored =
-        m_container.read(storageWorkerProvider)->submit([service, database, name] {
-            return service->restore(*database, name);
-        });
-    ProviderContainer& container = m_container;
-    QPointer<DamagedDiaryWindow> window(this);
-    continueOn(&container, restored, [&container, window](QFuture<SnapshotRestoreResult> done) {
-        MigrationPage::refreshAfterImport(container);
-        if (!window) {
-            return;
-        }
-        window->m_restoring = false;
-        window->m_restore->setLoading(false);
-        window->m_open->setOnPressed([w = window.data()] { Q_EMIT w->finished(); });
+        m_container.read(diaryReplacementControllerProvider)->restoreSnapshot(m_damaged.snapshot.name);
+    continueOn(this, restored, [this](QFuture<SnapshotRestoreResult> done) {
+        m_restoring = false;
+        m_restore->setLoading(false);
+        m_open->setOnPressed([this] { Q_EMIT finished(); });
         try {
             takeResult(done);
-        } catch (const AppException& error) {
-            showAppSnackBar(window, SnapshotStrings(window->locale()).restoreFailed(error.toString()),
+        } catch (const DiaryWriterBusyError&) {
+            showAppSnackBar(this,
+                            SnapshotStrings(locale()).restoreFailed(AppStrings(locale()).anotherQuenlowIsWriting()),
                             AppSnackBarTone::error);
             return;
+        } catch (const AppException& error) {
+            showAppSnackBar(this, SnapshotStrings(locale()).restoreFailed(error.toString()), AppSnackBarTone::error);
+            return;
         }
-        Q_EMIT window->finished();
+        Q_EMIT finished();
     });
 }
 

@@ -13,13 +13,14 @@ class QLabel;
 
 /// What a start found wrong with the diary's database, and the snapshot that can take its place.
 struct DamagedDiary {
-    QString problem; ///< SQLite's own words
+    QString problem; ///< SQLite's own words, or that the file is missing or empty
     DiarySnapshot snapshot;
 };
 
-/// Looks at the diary's database file on the storage worker, reading no more of it than its
-/// schema so that the first screen is not held up: nothing when it opens (or does not exist yet),
-/// or when no snapshot could take its place.
+/// Looks at the diary's database on the storage worker: a file missing or empty beside the
+/// diary's media, one that does not open, or one that fails SQLite's quick check (every page read
+/// once, without the slower cross-checks of the full integrity check). Nothing when it is sound
+/// (or there is no diary yet), or when no snapshot could take its place.
 QFuture<std::optional<DamagedDiary>> findDamagedDiary(ProviderContainer& container);
 
 /// The start screen of a diary whose database file cannot be opened: what is wrong, the newest

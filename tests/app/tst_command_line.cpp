@@ -5,6 +5,7 @@
 #include "core/storage/local_storage_service.h"
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/data/local/diary_media_files.h"
+#include "support/file_size_limit.h"
 #include "support/read_only_folder.h"
 #include "support/test_support.h"
 
@@ -43,6 +44,16 @@ QProcessEnvironment programEnvironment(const QString& home)
     return environment;
 }
 
+/// Copies a folder tree file by file.
+void copyTree(const QString& from, const QString& to)
+{
+    QDirIterator files(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        writeFile(QDir(to).filePath(QDir(from).relativeFilePath(file)), readFile(file));
+    }
+}
+
 /// The listing without the absolute paths, which differ between data roots.
 Json withoutPaths(Json entries)
 {
@@ -61,7 +72,7 @@ class TestCommandLine final : public QObject {
     Q_OBJECT
 
 private:
-    void seedDiary(const QString& home)
+    void seedDiary(const QString& home, int contentBytes = 0)
     {
         auto documents = std::make_shared<FixedDocumentsFolder>(QDir(home).filePath(QStringLiteral("Documents")));
         auto clock = std::make_shared<FakeClock>();
@@ -71,7 +82,7 @@ private:
             DiaryEntry entry;
             entry.id = QStringLiteral("entry-%1").arg(i);
             entry.title = QStringLiteral("Title %1 标题").arg(i);
-            entry.content = QStringLiteral("Body");
+            entry.content = contentBytes > 0 ? QString(contentBytes, u'w') : QStringLiteral("Body");
             entry.mood = DiaryMood::defaults().at(i);
             entry.createdAt = QDateTime::fromMSecsSinceEpoch(1700000000000 + i * 1000);
             entry.tags = {QStringLiteral("#t%1").arg(i)};
@@ -184,6 +195,39 @@ private Q_SLOTS:
         QVERIFY(QString::fromUtf8(readFile(QDir(folder).filePath(QStringLiteral("entry.txt"))))
                     .contains(QStringLiteral("心情: 😄 开心")));
         QCOMPARE(readFile(QDir(folder).filePath(QStringLiteral("media/images/p0.jpg"))), QByteArray("photo 0"));
+    }
+
+    // A disk that fills up while an export writes: the command fails with the system's reason,
+    // and nothing it leaves behind is an empty or cut file.
+    void exportsOnAFullDiskFail_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("export-entry") << QStringList{QStringLiteral("export-entry"), QStringLiteral("entry-0")};
+        QTest::newRow("export-package") << QStringList{QStringLiteral("export-package")};
+    }
+
+    void exportsOnAFullDiskFail()
+    {
+        QFETCH(QStringList, arguments);
+        QTemporaryDir home;
+        QTemporaryDir out;
+        // Entries whose text does not fit in what is left of the disk.
+        seedDiary(home.path(), 100000);
+        Run run;
+        {
+            // Enough for the lock file and the database's journal, too little for the Markdown
+            // file or the manifest that hold an entry's text.
+            FileSizeLimit nearlyFull(64 * 1024);
+            if (!nearlyFull.isActive()) {
+                QSKIP("This machine does not allow a file size limit.");
+            }
+            run = quenlow(home.path(), arguments << out.path());
+        }
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("\nException: Cannot write file, path = '")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("File too large")), qPrintable(run.err));
+        QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
     void controlCharactersArePrintedAsPlainText()
@@ -460,6 +504,107 @@ private Q_SLOTS:
         // With nobody importing any more, the next command clears the leftover away.
         QCOMPARE(quenlow(home.path(), {QStringLiteral("list")}).exitCode, 0);
         QVERIFY(!QFileInfo::exists(staging));
+    }
+
+    // A diary copied to another home (the paths stored in it name the old one) opens with every
+    // file in place: listed below the new root, and the check finds nothing to repair.
+    void aDiaryCopiedToAnotherHomeKeepsItsFiles()
+    {
+        QTemporaryDir oldHome;
+        QTemporaryDir newHome;
+        seedDiary(oldHome.path());
+        const QString oldRoot = QDir(oldHome.path()).filePath(QStringLiteral("Documents/quenlow"));
+        const QString newRoot = QDir(newHome.path()).filePath(QStringLiteral("Documents/quenlow"));
+        copyTree(oldRoot, newRoot);
+        QVERIFY(QDir(oldRoot).removeRecursively());
+
+        Run run = quenlow(newHome.path(), {QStringLiteral("check")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.endsWith(QStringLiteral("No problems found.\n")), qPrintable(run.out));
+        run = quenlow(newHome.path(), {QStringLiteral("list"), QStringLiteral("--json")});
+        QCOMPARE(run.exitCode, 0);
+        const std::optional<Json> listed = json::parse(run.out);
+        QVERIFY(listed && listed->is_array() && listed->size() == 2);
+        for (const Json& entry : *listed) {
+            for (const Json& media : entry["media"]) {
+                const QString path = json::toString(media["path"]);
+                QVERIFY2(path.startsWith(newRoot + u'/'), qPrintable(path));
+                QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
+            }
+        }
+        run = quenlow(newHome.path(), {QStringLiteral("check"), QStringLiteral("--repair")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(!QFileInfo::exists(QDir(newRoot).filePath(QStringLiteral("lost_and_found"))));
+    }
+
+    // The swap of an import set the data root aside: a command that runs beside it (reading,
+    // while the importer holds the lock) must not make a new, empty diary in its place.
+    void aCommandNeverCreatesADiaryWhereOneIsBeingReplaced()
+    {
+        QTemporaryDir home;
+        seedDiary(home.path());
+        const QString root = QDir(home.path()).filePath(QStringLiteral("Documents/quenlow"));
+        auto importer = std::make_unique<DataRootLock>(root);
+        QCOMPARE(importer->tryLock(), DataRootLock::Result::acquired);
+        const QString backup = root + QStringLiteral("_import_backup_1700000000000");
+        QVERIFY(QDir().rename(root, backup));
+
+        for (const QString& command : {QStringLiteral("list"), QStringLiteral("snapshot")}) {
+            const Run run = quenlow(home.path(), {command});
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.err.contains(QStringLiteral("is being replaced")), qPrintable(run.err));
+            QVERIFY2(!QFileInfo::exists(root), qPrintable(command));
+        }
+        // The swap goes on and ends as it would.
+        QVERIFY(QDir().rename(backup, root));
+        importer.reset();
+        const Run run = quenlow(home.path(), {QStringLiteral("list")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out.count(u'\n'), 2);
+    }
+
+    // A diary whose database went missing or was emptied still has its photos: it is neither
+    // listed as empty nor "repaired" by moving every photo away, and no empty database is made.
+    void aDiaryWithoutItsDatabaseIsNeverReadAsEmpty_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("emptied");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("list, deleted") << QStringList{QStringLiteral("list")} << false
+                                       << QStringLiteral("is missing, but the diary's media files are there");
+        QTest::newRow("list, emptied") << QStringList{QStringLiteral("list")} << true
+                                       << QStringLiteral("is empty, but the diary's media files are there");
+        QTest::newRow("search") << QStringList{QStringLiteral("search"), QStringLiteral("Title")} << false
+                                << QStringLiteral("is missing");
+        QTest::newRow("export-package") << QStringList{QStringLiteral("export-package"), QStringLiteral("/tmp")} << true
+                                        << QStringLiteral("is empty");
+        QTest::newRow("check") << QStringList{QStringLiteral("check")} << false << QStringLiteral("is missing");
+        QTest::newRow("check --repair") << QStringList{QStringLiteral("check"), QStringLiteral("--repair")} << true
+                                        << QStringLiteral("is empty");
+    }
+
+    void aDiaryWithoutItsDatabaseIsNeverReadAsEmpty()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, emptied);
+        QFETCH(QString, said);
+        QTemporaryDir home;
+        seedDiary(home.path());
+        const QDir root(QDir(home.path()).filePath(QStringLiteral("Documents/quenlow")));
+        const QString database = root.filePath(QStringLiteral("db/diary.db"));
+        if (emptied) {
+            QFile file(database);
+            QVERIFY(file.resize(0));
+        } else {
+            QVERIFY(QFile::remove(database));
+        }
+        const Run run = quenlow(home.path(), arguments);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(QString(run.err + run.out).contains(said), qPrintable(run.err + run.out));
+        QCOMPARE(QFileInfo::exists(database), emptied);
+        QCOMPARE(QFileInfo(database).size(), 0);
+        QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("lost_and_found"))));
+        QCOMPARE(readFile(root.filePath(QStringLiteral("user_data/diary/images/p0.jpg"))), QByteArray("photo 0"));
     }
 
     void anImportFlushesEveryCopyAndFolderToTheDisk()

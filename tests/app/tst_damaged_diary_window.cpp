@@ -18,13 +18,14 @@ using namespace testing;
 
 namespace {
 
-void writeDiary(TestEnvironment& env, int entries)
+void writeDiary(TestEnvironment& env, int entries, int contentBytes = 0)
 {
     DiaryDatabase db(env.documents(), env.clockPtr());
     for (int i = 0; i < entries; ++i) {
         DiaryEntry entry;
         entry.id = QStringLiteral("entry-%1").arg(i);
         entry.title = QStringLiteral("Entry %1").arg(i);
+        entry.content = QString(contentBytes, QChar(u'a' + i));
         entry.mood = DiaryMood::fallback();
         entry.createdAt = QDateTime(QDate(2026, 3, 1 + i), QTime(9, 0));
         db.insertEntry(entry);
@@ -32,7 +33,7 @@ void writeDiary(TestEnvironment& env, int entries)
     db.close();
 }
 
-void damage(TestEnvironment& env)
+void damageHeader(TestEnvironment& env)
 {
     QFile file(QDir(env.dataRoot()).filePath(QStringLiteral("db/diary.db")));
     QVERIFY(file.open(QIODevice::ReadWrite));
@@ -48,32 +49,62 @@ private Q_SLOTS:
     void offersTheNewestGoodSnapshotOnlyForADamagedDatabase_data()
     {
         QTest::addColumn<bool>("snapshot");
-        QTest::addColumn<bool>("damaged");
-        QTest::addColumn<bool>("offered");
-        QTest::newRow("sound diary") << true << false << false;
-        QTest::newRow("damaged, no snapshot") << false << true << false;
-        QTest::newRow("damaged with a snapshot") << true << true << true;
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("withMedia");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("sound diary") << true << QString() << true << QString();
+        QTest::newRow("damaged, no snapshot") << false << QStringLiteral("header") << false << QString();
+        QTest::newRow("damaged with a snapshot")
+            << true << QStringLiteral("header") << false << QStringLiteral("file is not a database");
+        // The schema reads well; only reading every page finds the damage.
+        QTest::newRow("a damaged data page") << true << QStringLiteral("page") << false << QStringLiteral("*");
+        QTest::newRow("emptied beside the photos") << true << QStringLiteral("empty") << true
+                                                   << QStringLiteral("is empty, but the diary's media files are there");
+        QTest::newRow("deleted beside the photos")
+            << true << QStringLiteral("missing") << true
+            << QStringLiteral("is missing, but the diary's media files are there");
+        // Without media files there is nothing to tell it from a first start.
+        QTest::newRow("deleted, no photos") << true << QStringLiteral("missing") << false << QString();
     }
 
     void offersTheNewestGoodSnapshotOnlyForADamagedDatabase()
     {
         QFETCH(bool, snapshot);
-        QFETCH(bool, damaged);
-        QFETCH(bool, offered);
+        QFETCH(QString, damage);
+        QFETCH(bool, withMedia);
+        QFETCH(QString, problem);
         TestEnvironment env;
         DrainStorageOnExit drain(env.container());
         QVERIFY(!await(findDamagedDiary(env.container())));
-        writeDiary(env, 2);
+        writeDiary(env, 2, 40000);
+        if (withMedia) {
+            writeFile(QDir(env.dataRoot()).filePath(QStringLiteral("user_data/diary/images/a.jpg")), "photo");
+        }
         if (snapshot) {
             DiarySnapshotService(env.dataRoot(), env.clockPtr()).takeSnapshot(SnapshotReason::daily);
         }
-        if (damaged) {
-            damage(env);
+        QFile file(QDir(env.dataRoot()).filePath(QStringLiteral("db/diary.db")));
+        if (damage == u"header") {
+            damageHeader(env);
+        } else if (damage == u"page") {
+            // A page in the middle of the file, far from the schema on the first page.
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 pages = file.size() / 4096;
+            QVERIFY(pages > 8);
+            QVERIFY(file.seek((pages / 2) * 4096));
+            file.write(QByteArray(4096, '\xff'));
+            file.close();
+            QVERIFY(!DiarySnapshotStore::schemaProblem(file.fileName()));
+        } else if (damage == u"empty") {
+            QVERIFY(file.resize(0));
+        } else if (damage == u"missing") {
+            QVERIFY(file.remove());
         }
         const std::optional<DamagedDiary> found = await(findDamagedDiary(env.container()));
-        QCOMPARE(found.has_value(), offered);
+        QCOMPARE(found.has_value(), !problem.isEmpty());
         if (found) {
-            QCOMPARE(found->problem, QStringLiteral("file is not a database"));
+            QVERIFY2(problem == u"*" || found->problem.contains(problem), qPrintable(found->problem));
+            QVERIFY(!found->problem.isEmpty());
             QCOMPARE(found->snapshot.entryCount, 2);
         }
     }
@@ -84,7 +115,7 @@ private Q_SLOTS:
         DrainStorageOnExit drain(env.container());
         writeDiary(env, 3);
         DiarySnapshotService(env.dataRoot(), env.clockPtr()).takeSnapshot(SnapshotReason::daily);
-        damage(env);
+        damageHeader(env);
         env.clock().advance(60000);
         const std::optional<DamagedDiary> found = await(findDamagedDiary(env.container()));
         QVERIFY(found);
@@ -117,7 +148,7 @@ private Q_SLOTS:
         DrainStorageOnExit drain(env.container());
         writeDiary(env, 1);
         DiarySnapshotService(env.dataRoot(), env.clockPtr()).takeSnapshot(SnapshotReason::daily);
-        damage(env);
+        damageHeader(env);
         storePasscode(env, QStringLiteral("1234"));
         DamagedDiaryWindow window(env.container(), *await(findDamagedDiary(env.container())));
         window.show();
@@ -133,7 +164,7 @@ private Q_SLOTS:
         DrainStorageOnExit drain(env.container());
         writeDiary(env, 1);
         DiarySnapshotService(env.dataRoot(), env.clockPtr()).takeSnapshot(SnapshotReason::daily);
-        damage(env);
+        damageHeader(env);
         DamagedDiaryWindow window(env.container(), *await(findDamagedDiary(env.container())));
         window.show();
         QSignalSpy finished(&window, &DamagedDiaryWindow::finished);

@@ -1,8 +1,12 @@
 #include "core/storage/data_root.h"
 
+#include "core/errors/app_exception.h"
 #include "core/platform/documents_folder.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace dataRoot {
 
@@ -34,6 +38,32 @@ QString settingsFilePath(const DocumentsFolder& documents, const QString& fileNa
 QString mediaBaseDirectory(const DocumentsFolder& documents)
 {
     return QDir(rootPath(documents)).filePath(QStringLiteral("user_data"));
+}
+
+bool isSetAsideForReplacement(const QString& rootPath)
+{
+    const QFileInfo root(QDir::cleanPath(rootPath));
+    if (root.exists()) {
+        return false;
+    }
+    const QString start = root.fileName() + replacementBackupInfix;
+    const QStringList names = root.dir().entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    return std::any_of(names.cbegin(), names.cend(), [&](const QString& name) {
+        if (!name.startsWith(start) || name.size() == start.size()) {
+            return false;
+        }
+        const QStringView stamp = QStringView(name).mid(start.size());
+        return std::all_of(stamp.cbegin(), stamp.cend(), [](QChar c) { return c.isDigit(); });
+    });
+}
+
+void refuseWhileSetAside(const QString& rootPath)
+{
+    if (isSetAsideForReplacement(rootPath)) {
+        throw AppException(QStringLiteral("The diary at '%1' is being replaced (an import or a snapshot restore is "
+                                          "under way); try again when it has finished.")
+                               .arg(rootPath));
+    }
 }
 
 } // namespace dataRoot

@@ -3,6 +3,8 @@
 #include "core/errors/app_exception.h"
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/data/local/diary_media_files.h"
+#include "features/diary/data/local/diary_snapshots.h"
+#include "features/diary/services/draft_recovery.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -88,6 +90,13 @@ DataCheckReport DiaryDataCheck::run(DiaryDatabase& database, bool repair) const
     using Kind = DataCheckProblem::Kind;
     DataCheckReport report;
 
+    // Without its database every file of the diary would look unreferenced (and a repair would
+    // move them all away): the files are neither judged nor moved, and no empty database is made.
+    if (const std::optional<QString> lost = DiarySnapshotStore::missingDatabaseProblem(m_root)) {
+        report.problems.append(DataCheckProblem{Kind::database, QString(), QString(), QString(), *lost});
+        return report;
+    }
+
     QStringList integrity;
     try {
         integrity = database.integrityProblems();
@@ -124,6 +133,12 @@ DataCheckReport DiaryDataCheck::run(DiaryDatabase& database, bool repair) const
                 report.problems.append(DataCheckProblem{Kind::misplacedFile, media.path, entry.id, media.id, folder});
             }
         }
+    }
+
+    // The media of an unsaved draft are no row's yet, but they are not lost either: they stay
+    // where they are for the draft to be saved or discarded.
+    for (const QString& path : DraftRecoveryStorage::mediaPathsUnder(m_root)) {
+        named.insert(cleanPath(path));
     }
 
     // Every file in the media folders that no row names.

@@ -7,6 +7,7 @@
 #include "core/storage/data_root.h"
 #include "core/storage/storage_worker.h"
 #include "features/diary/data/local/database_log.h"
+#include "features/diary/data/local/diary_media_files.h"
 #include "features/diary/data/local/diary_record_json.h"
 #include "features/diary/data/local/diary_search.h"
 #include "features/diary/data/local/diary_snapshots.h"
@@ -173,6 +174,9 @@ public:
     QString connectionName;
     QSqlDatabase db;
     std::function<void(int)> beforeUpgrade;
+    /// The data root whose media the rows name; empty for a database built elsewhere (an
+    /// import's staging folder), whose paths already name the root it will become.
+    QString dataRoot;
     bool open = false;
     bool initialized = false;
     /// Whether the page cache has been made large enough for searching.
@@ -199,8 +203,18 @@ public:
         }
         const QString file = locateFile();
         const QString directory = QFileInfo(file).absolutePath();
-        if (!QDir().mkpath(directory)) {
-            throw AppException(QStringLiteral("Could not create the database folder: %1").arg(directory));
+        const QString root = QFileInfo(directory).absolutePath();
+        if (!QFileInfo::exists(directory)) {
+            // A new diary only where there is none: never at a data root that an import or a
+            // restore has set aside (another quenlow, or this one cut off mid-way); the new root
+            // would take the place the replacement is about to move in, and hide the diary.
+            dataRoot::refuseWhileSetAside(root);
+            // Into an existing root only the folder itself, so that a root set aside meanwhile is
+            // not made anew.
+            const bool made = QFileInfo::exists(root) ? QDir().mkdir(directory) : QDir().mkpath(directory);
+            if (!made && !QFileInfo(directory).isDir()) {
+                throw AppException(QStringLiteral("Could not create the database folder: %1").arg(directory));
+            }
         }
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(file);
@@ -233,9 +247,44 @@ public:
                 qCDebug(lcDatabase) << "Upgrading the schema from version" << version << "to" << schemaVersion;
                 runInitializationSequence(true);
             }
+            rebaseMovedMediaPaths();
         } catch (...) {
             closeConnection();
             throw;
+        }
+    }
+
+    /// Rows store absolute paths. A diary copied to another home, user name or disk names its
+    /// files at the old place: they are given their place below this data root (one look at
+    /// the rows, the update only after a move). A diary that cannot be rebased opens as it is.
+    void rebaseMovedMediaPaths()
+    {
+        if (dataRoot.isEmpty()) {
+            return;
+        }
+        const QString base = QDir::cleanPath(dataRoot) + u'/';
+        try {
+            QSqlQuery query = run(QStringLiteral("SELECT id, path FROM diary_media WHERE substr(path, 1, ?) <> ?"),
+                                  {base.size(), base});
+            QList<QPair<QString, QString>> moved;
+            while (query.next()) {
+                if (const std::optional<QString> now =
+                        DiaryMediaFiles::movedRootPath(dataRoot, query.value(1).toString())) {
+                    moved.append({query.value(0).toString(), *now});
+                }
+            }
+            query.finish();
+            if (moved.isEmpty()) {
+                return;
+            }
+            transaction([&] {
+                for (const auto& [id, path] : std::as_const(moved)) {
+                    run(QStringLiteral("UPDATE diary_media SET path = ? WHERE id = ?"), {path, id});
+                }
+            });
+            qCDebug(lcDatabase) << "The diary was moved: gave" << moved.size() << "media rows their new place";
+        } catch (const AppException& error) {
+            qCWarning(lcDatabase).noquote() << "Cannot give moved media rows their new place:" << error.message();
         }
     }
 
@@ -662,9 +711,9 @@ public:
 };
 
 DiaryDatabase::DiaryDatabase(std::shared_ptr<const DocumentsFolder> documents, std::shared_ptr<const Clock> clock)
-    : d(std::make_unique<Impl>([documents = std::move(documents)] { return dataRoot::databaseFilePath(*documents); },
-                               std::move(clock)))
+    : d(std::make_unique<Impl>([documents] { return dataRoot::databaseFilePath(*documents); }, std::move(clock)))
 {
+    d->dataRoot = dataRoot::rootPath(*documents);
 }
 
 DiaryDatabase::DiaryDatabase(const QString& filePath, std::shared_ptr<const Clock> clock)

@@ -29,6 +29,27 @@ QString DiaryMediaFiles::directoryFor(MediaType type, bool trash)
     return trash ? m_storage.trashImagesDirectory() : m_storage.imagesDirectory();
 }
 
+std::optional<QString> DiaryMediaFiles::movedRootPath(const QString& dataRootPath, const QString& storedPath)
+{
+    const QString base = QDir::cleanPath(dataRootPath) + u'/';
+    // A diary written on Windows names its files with backslashes; the app's file names never
+    // hold one.
+    const QString path = QString(storedPath).replace(u'\\', u'/');
+    if (path.startsWith(base)) {
+        return std::nullopt;
+    }
+    // user_data/{diary,trash}/{images,audio,video}/{name}: the last four parts of every media
+    // path the app writes.
+    const QStringList parts = path.split(u'/');
+    const qsizetype n = parts.size();
+    if (n < 5 || parts[n - 4] != u"user_data" || (parts[n - 3] != u"diary" && parts[n - 3] != u"trash") ||
+        (parts[n - 2] != u"images" && parts[n - 2] != u"audio" && parts[n - 2] != u"video") || parts[n - 1].isEmpty() ||
+        parts[n - 1] == u"." || parts[n - 1] == u"..") {
+        return std::nullopt;
+    }
+    return base + parts.mid(n - 4).join(u'/');
+}
+
 QString DiaryMediaFiles::relativeFolder(MediaType type, bool trash)
 {
     return QStringLiteral("user_data/") + (trash ? QStringLiteral("trash/") : QStringLiteral("diary/")) +
@@ -118,13 +139,18 @@ QStringList DiaryMediaFiles::dropNewNames(const QList<MediaFileMove>& moves)
     return removePaths(movedPaths(moves, true));
 }
 
-void DiaryMediaFiles::deleteFiles(const QList<DiaryMedia>& media)
+QStringList DiaryMediaFiles::removeFiles(const QList<DiaryMedia>& media)
 {
     QStringList paths;
     for (const DiaryMedia& item : media) {
         paths.append(item.path);
     }
-    const QStringList left = removePaths(paths);
+    return removePaths(paths);
+}
+
+void DiaryMediaFiles::deleteFiles(const QList<DiaryMedia>& media)
+{
+    const QStringList left = removeFiles(media);
     if (!left.isEmpty()) {
         throw AppException(QStringLiteral("Cannot delete files: ") + left.join(QStringLiteral(", ")));
     }

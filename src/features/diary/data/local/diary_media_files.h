@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class LocalStorageService;
 
 /// One media file moved between the live and the trash folders, kept so the move can be undone.
@@ -48,9 +50,19 @@ public:
     /// Deletes each file that exists; missing files are skipped. Every file is tried; the paths
     /// that could not be deleted are named in the error thrown afterwards.
     void deleteFiles(const QList<DiaryMedia>& media);
+    /// Deletes each file that exists, as deleteFiles does, and gives the paths that could not be
+    /// deleted instead of failing.
+    QStringList removeFiles(const QList<DiaryMedia>& media);
 
     /// The media folder of a type relative to the data root, e.g. "user_data/trash/audio".
     static QString relativeFolder(MediaType type, bool trash);
+
+    /// Where a stored media path lies now when the diary was moved since it was written (copied
+    /// to another home, user name or disk): the same place below the data root at
+    /// dataRootPath, e.g. "/home/old/Documents/quenlow/user_data/diary/images/a.jpg" becomes
+    /// "{root}/user_data/diary/images/a.jpg". Nothing when the path already lies below that
+    /// root or is not a path of a media folder.
+    static std::optional<QString> movedRootPath(const QString& dataRootPath, const QString& storedPath);
 
     /// The records with the paths the moves gave them, in order.
     static QList<DiaryMedia> movedMedia(const QList<MediaFileMove>& moves);

@@ -149,6 +149,36 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(a));
     }
 
+    void aMovedDiaryFindsItsFilesBelowTheNewRoot_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("now");
+        const QString root = QStringLiteral("/home/new/Documents/quenlow");
+        QTest::newRow("another home") << QStringLiteral("/home/old/Documents/quenlow/user_data/diary/images/a.jpg")
+                                      << root + QStringLiteral("/user_data/diary/images/a.jpg");
+        QTest::newRow("the trash on another disk") << QStringLiteral("/media/disk/quenlow/user_data/trash/audio/v.m4a")
+                                                   << root + QStringLiteral("/user_data/trash/audio/v.m4a");
+        QTest::newRow("written on Windows")
+            << QStringLiteral("C:\\Users\\Li\\Documents\\quenlow\\user_data\\diary\\video\\c.mp4")
+            << root + QStringLiteral("/user_data/diary/video/c.mp4");
+        QTest::newRow("already below the root") << root + QStringLiteral("/user_data/diary/images/a.jpg") << QString();
+        QTest::newRow("no media folder") << QStringLiteral("/home/old/Pictures/a.jpg") << QString();
+        QTest::newRow("an unknown kind") << QStringLiteral("/home/old/quenlow/user_data/diary/notes/a.txt")
+                                         << QString();
+        QTest::newRow("a folder, not a file")
+            << QStringLiteral("/home/old/quenlow/user_data/diary/images/") << QString();
+        QTest::newRow("leading out") << QStringLiteral("/home/old/quenlow/user_data/diary/images/..") << QString();
+    }
+
+    void aMovedDiaryFindsItsFilesBelowTheNewRoot()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, now);
+        const std::optional<QString> moved =
+            DiaryMediaFiles::movedRootPath(QStringLiteral("/home/new/Documents/quenlow"), stored);
+        QCOMPARE(moved.value_or(QString()), now);
+    }
+
     void relativeFoldersNameTheTypeAndTheTrash()
     {
         QCOMPARE(DiaryMediaFiles::relativeFolder(MediaType::audio, true), QStringLiteral("user_data/trash/audio"));
