@@ -161,6 +161,11 @@ QString AppStrings::entrySaveFailed(const QString& errorText) const
     return failure(u"Save failed", u"保存日记失败", errorText);
 }
 
+QString AppStrings::recoveryCopyFailed(const QString& errorText) const
+{
+    return failure(u"The unsaved entry could not be kept for recovery", u"未能保存这篇未保存日记的恢复副本", errorText);
+}
+
 QString AppStrings::deleteEntryFailed(const QString& errorText) const
 {
     return failure(u"Move to trash failed", u"移入垃圾桶失败", errorText);
@@ -169,6 +174,25 @@ QString AppStrings::deleteEntryFailed(const QString& errorText) const
 QString AppStrings::restoreFailed(const QString& errorText) const
 {
     return failure(u"Restore failed", u"恢复失败", errorText);
+}
+
+QString AppStrings::anotherQuenlowIsWriting() const
+{
+    if (isChinese()) {
+        return QStringLiteral("另一个 quenlow 正在写入日记（一个仍在运行的命令）。请等它结束后再试。");
+    }
+    return QStringLiteral(
+        "Another quenlow is writing the diary (a command that is still running). Wait for it to end, then try again.");
+}
+
+QString AppStrings::filesNotRemoved(const QStringList& paths) const
+{
+    const QString number = QString::number(paths.size());
+    const QString list = paths.join(isChinese() ? QStringLiteral("、") : QStringLiteral(", "));
+    if (isChinese()) {
+        return u"有 " % number % u" 个文件未能删除：" % list;
+    }
+    return number % (paths.size() == 1 ? u" file could not be removed: " : u" files could not be removed: ") % list;
 }
 
 QString AppStrings::clearTrashFailed(const QString& errorText) const

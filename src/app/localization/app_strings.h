@@ -51,9 +51,15 @@ public:
     QString failedToLoadTrash(const QString& errorText) const;
     QString failedToLoadMoods(const QString& errorText) const;
     QString entrySaveFailed(const QString& errorText) const;
+    /// The editor's recovery copy of an unsaved entry could not be written (a full disk).
+    QString recoveryCopyFailed(const QString& errorText) const;
     QString deleteEntryFailed(const QString& errorText) const;
     QString restoreFailed(const QString& errorText) const;
     QString clearTrashFailed(const QString& errorText) const;
+    /// Why the diary cannot be replaced now: another quenlow (a command) is writing it.
+    QString anotherQuenlowIsWriting() const;
+    /// Files that stayed behind after their entries were deleted: "1 file could not be removed: …".
+    QString filesNotRemoved(const QStringList& paths) const;
     QString entryExportFailed(const QString& errorText) const;
     QString migrationExportFailed(const QString& errorText) const;
     QString migrationImportFailed(const QString& errorText) const;

@@ -196,16 +196,15 @@ QFuture<QStringList> TrashDiaryController::searchEntryIds(const QString& query)
     return worker()->submit([repository, query] { return repository->searchEntryIds(query, true); });
 }
 
-QFuture<void> TrashDiaryController::clearTrash(const DiaryEntryList& entries)
+QFuture<QStringList> TrashDiaryController::clearTrash(const DiaryEntryList& entries)
 {
     if (entries.isEmpty()) {
-        return readyFuture();
+        return readyFuture(QStringList());
     }
-    return mutate<Nothing>([entries](DiaryRepository& repository) {
-               repository.deleteEntriesForGood(entries);
-               return Outcome<Nothing>{Nothing{}, repository.listTrashedEntries()};
-           })
-        .then([](Nothing) {});
+    return mutate<QStringList>([entries](DiaryRepository& repository) {
+        QStringList left = repository.deleteEntriesForGood(entries);
+        return Outcome<QStringList>{std::move(left), repository.listTrashedEntries()};
+    });
 }
 
 // --- MoodLibraryController ----------------------------------------------------------------

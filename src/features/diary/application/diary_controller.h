@@ -72,9 +72,10 @@ public:
     /// Brings the entries back one by one, files first; stops at the first failure (entries
     /// restored before it stay restored).
     QFuture<void> restoreEntries(const DiaryEntryList& entries);
-    /// Deletes the entries for good: their rows in one transaction, then their files. An empty
-    /// list does nothing.
-    QFuture<void> clearTrash(const DiaryEntryList& entries);
+    /// Deletes the entries for good: their rows in one transaction, then their files. Gives the
+    /// files that could not be deleted (the entries are gone all the same). An empty list does
+    /// nothing.
+    QFuture<QStringList> clearTrash(const DiaryEntryList& entries);
     /// The ids of the trashed entries holding every word of the query, like the live list's
     /// search; reads only.
     QFuture<QStringList> searchEntryIds(const QString& query);

@@ -10,12 +10,9 @@
 #include "app/theme/diary_theme.h"
 #include "app/themed_snackbar.h"
 #include "core/state/future_utils.h"
-#include "core/storage/data_root_lock.h"
-#include "core/storage/local_storage_service.h"
 #include "core/storage/storage_worker.h"
-#include "features/diary/application/diary_controller.h"
+#include "features/diary/application/diary_replacement.h"
 #include "features/diary/data/diary_repository.h"
-#include "features/diary/data/local/diary_database.h"
 #include "features/diary/presentation/localization/migration_strings.h"
 #include "features/diary/presentation/localization/settings_strings.h"
 #include "features/diary/presentation/views/diary_shell.h"
@@ -339,96 +336,63 @@ void MigrationPage::importPackage()
         return;
     }
     const MigrationStrings strings(locale());
-    continueOn(
-        this, m_container.read(modalDialogsProvider)->pickFolder(strings.selectMigrationImportFolder()),
-        [this](QFuture<std::optional<QString>> answer) {
-            std::optional<QString> folder;
-            try {
-                folder = takeResult(answer);
-            } catch (const AppException&) {
-                // A picker that went away counts as cancelled.
-            }
-            const MigrationStrings strings(locale());
-            if (!folder || folder->trimmed().isEmpty()) {
-                showAppSnackBar(this, strings.migrationFolderNotSelected(), AppSnackBarTone::warning);
-                return;
-            }
-            QFuture<bool> confirmed = showKitConfirmationDialog(
-                m_container, this, strings.importMigrationConfirmTitle(), strings.importMigrationConfirmMessage(),
-                strings.confirmImportMigration(), AppStrings(locale()).cancelAction());
-            const QString package = *folder;
-            continueOn(this, confirmed, [this, package](QFuture<bool> confirmation) {
-                bool yes = false;
-                try {
-                    yes = takeResult(confirmation);
-                } catch (const AppException&) {
-                    // Dismissed: the same as cancelled.
-                }
-                if (!yes || m_exporting || m_importing) {
-                    return;
-                }
-                // The data root is replaced only by whoever holds the instance lock: the window
-                // holds it for its whole run and handed it over; a command that writes holds it
-                // while it runs, and then this import waits for another time.
-                auto lock = m_container.read(dataRootLockProvider);
-                if (lock->tryLock() == DataRootLock::Result::heldElsewhere) {
-                    showAppSnackBar(this,
-                                    AppStrings(locale()).migrationImportFailed(
-                                        AppException(QStringLiteral("Another quenlow is writing the diary (a command "
-                                                                    "that is still running). Wait for it to end, then "
-                                                                    "import again."))
-                                            .toString()),
-                                    AppSnackBarTone::error);
-                    return;
-                }
-                setBusy(false, true);
-                startProgress(false);
-                ProviderContainer& container = m_container;
-                auto database = container.read(diaryDatabaseProvider);
-                auto storage = container.read(localStorageServiceProvider);
-                auto migration = container.read(diaryMigrationServiceProvider);
-                const MigrationProgressCallback progress = m_relay->callback(false);
-                // The lock goes with the job, so it is held until the data root is in place.
-                QFuture<MigrationImportResult> imported =
-                    container.read(storageWorkerProvider)
-                        ->submit([database, storage, migration, package, progress, lock] {
-                            return migration->importPackage(*database, package, *storage, progress);
-                        });
-                // The database was closed on the way, whatever the outcome: the app reopens its
-                // data even when this page has been closed meanwhile.
-                QPointer<MigrationPage> page(this);
-                continueOn(&container, imported, [&container, page](QFuture<MigrationImportResult> done) {
-                    refreshAfterImport(container);
-                    if (!page) {
-                        return;
-                    }
-                    page->setBusy(false, false);
-                    page->finishProgress();
-                    MigrationImportResult result;
-                    try {
-                        result = takeResult(done);
-                    } catch (const AppException& error) {
-                        showAppSnackBar(page, AppStrings(page->locale()).migrationImportFailed(error.toString()),
-                                        AppSnackBarTone::error);
-                        return;
-                    }
-                    showAppSnackBar(page, AppStrings(page->locale()).migrationImported(result.entryCount),
-                                    AppSnackBarTone::success);
-                    container.read(appRouterProvider)->go(QStringLiteral("/"));
-                });
-            });
-        });
-}
-
-void MigrationPage::refreshAfterImport(ProviderContainer& container)
-{
-    // The repository watches the database, so it is rebuilt with it. The lists stay the same
-    // objects and load again, so every screen observing them shows the new data.
-    container.reset(diaryDatabaseProvider);
-    container.reset(diaryRepositoryProvider);
-    container.reset(diaryControllerProvider);
-    container.reset(trashDiaryControllerProvider);
-    container.reset(moodLibraryControllerProvider);
+    continueOn(this, m_container.read(modalDialogsProvider)->pickFolder(strings.selectMigrationImportFolder()),
+               [this](QFuture<std::optional<QString>> answer) {
+                   std::optional<QString> folder;
+                   try {
+                       folder = takeResult(answer);
+                   } catch (const AppException&) {
+                       // A picker that went away counts as cancelled.
+                   }
+                   const MigrationStrings strings(locale());
+                   if (!folder || folder->trimmed().isEmpty()) {
+                       showAppSnackBar(this, strings.migrationFolderNotSelected(), AppSnackBarTone::warning);
+                       return;
+                   }
+                   QFuture<bool> confirmed =
+                       showKitConfirmationDialog(m_container, this, strings.importMigrationConfirmTitle(),
+                                                 strings.importMigrationConfirmMessage(),
+                                                 strings.confirmImportMigration(), AppStrings(locale()).cancelAction());
+                   const QString package = *folder;
+                   continueOn(this, confirmed, [this, package](QFuture<bool> confirmation) {
+                       bool yes = false;
+                       try {
+                           yes = takeResult(confirmation);
+                       } catch (const AppException&) {
+                           // Dismissed: the same as cancelled.
+                       }
+                       if (!yes || m_exporting || m_importing) {
+                           return;
+                       }
+                       setBusy(false, true);
+                       startProgress(false);
+                       // The holder opens the diary now in place whatever the outcome, also when this
+                       // page has been closed meanwhile.
+                       QFuture<MigrationImportResult> imported = m_container.read(diaryReplacementControllerProvider)
+                                                                     ->importPackage(package, m_relay->callback(false));
+                       continueOn(this, imported, [this](QFuture<MigrationImportResult> done) {
+                           setBusy(false, false);
+                           finishProgress();
+                           MigrationImportResult result;
+                           try {
+                               result = takeResult(done);
+                           } catch (const DiaryWriterBusyError&) {
+                               showAppSnackBar(this,
+                                               AppStrings(locale()).migrationImportFailed(
+                                                   AppStrings(locale()).anotherQuenlowIsWriting()),
+                                               AppSnackBarTone::error);
+                               return;
+                           } catch (const AppException& error) {
+                               showAppSnackBar(this, AppStrings(locale()).migrationImportFailed(error.toString()),
+                                               AppSnackBarTone::error);
+                               return;
+                           }
+                           showAppSnackBar(this, AppStrings(locale()).migrationImported(result.entryCount),
+                                           AppSnackBarTone::success);
+                           m_container.read(appRouterProvider)->go(QStringLiteral("/"));
+                       });
+                   });
+               });
 }
 
 void MigrationPage::startProgress(bool exporting)

@@ -19,9 +19,8 @@ struct MigrationProgress;
 /// with a button that cancels an export ("migration-cancel-export").
 ///
 /// Both actions run on the storage worker, so the window keeps answering; both buttons wait
-/// while either runs. The import replaces the data root under the window's instance lock (the
-/// one handed over through dataRootLockProvider) and, whether it worked or not, ends with
-/// refreshAfterImport, also when the page was closed in the meantime.
+/// while either runs. The import goes through DiaryReplacementController, which replaces the data
+/// root under the window's instance lock and opens the diary then in place.
 class MigrationPage final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MigrationPage)
@@ -49,10 +48,6 @@ public:
     void importPackage();
     /// Asks the running export to stop; it removes what it had written.
     void cancelExport();
-
-    /// Discards and rebuilds the database, the repository, the entry and trash lists and the mood
-    /// library, so that every screen reads the data that is there now.
-    static void refreshAfterImport(ProviderContainer& container);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -339,12 +339,19 @@ void TrashPage::confirmAndClearTrash()
         m_clearing = true;
         updateToolbar();
         m_column->rebindVisible();
-        continueOn(this, m_trash->clearTrash(entries), [this, count](QFuture<void> done) {
+        continueOn(this, m_trash->clearTrash(entries), [this, count](QFuture<QStringList> done) {
             m_clearing = false;
             try {
-                takeResult(done);
+                const QStringList left = takeResult(done);
                 m_selected.clear();
-                showAppSnackBar(this, AppStrings(locale()).trashCleared(count), AppSnackBarTone::success);
+                const AppStrings strings(locale());
+                if (left.isEmpty()) {
+                    showAppSnackBar(this, strings.trashCleared(count), AppSnackBarTone::success);
+                } else {
+                    // The entries are gone; only files stayed behind, which the user may remove.
+                    showAppSnackBar(this, strings.trashCleared(count) + u' ' + strings.filesNotRemoved(left),
+                                    AppSnackBarTone::warning);
+                }
             } catch (const AppException& error) {
                 showAppSnackBar(this, AppStrings(locale()).clearTrashFailed(error.toString()), AppSnackBarTone::error);
             }

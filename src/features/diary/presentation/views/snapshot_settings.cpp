@@ -7,17 +7,15 @@
 #include "app/theme/diary_style.h"
 #include "app/themed_snackbar.h"
 #include "core/state/future_utils.h"
-#include "core/storage/data_root_lock.h"
+#include "features/diary/application/diary_replacement.h"
 #include "features/diary/presentation/localization/settings_strings.h"
 #include "features/diary/presentation/localization/snapshot_strings.h"
-#include "features/diary/presentation/pages/migration_page.h"
 #include "features/diary/presentation/views/settings_toggle_tile.h"
 #include "features/diary/services/snapshot_service.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 SnapshotSettings::SnapshotSettings(ProviderContainer& container, QWidget* parent)
@@ -226,41 +224,27 @@ void SnapshotSettings::confirmRestore(const QString& name)
         if (!yes || m_busy) {
             return;
         }
-        // The diary is replaced only under the instance lock, as the import does: a command that
-        // writes and still runs makes the restore wait for another time.
-        auto lock = m_container.read(dataRootLockProvider);
-        if (lock->tryLock() == DataRootLock::Result::heldElsewhere) {
-            showAppSnackBar(this,
-                            SnapshotStrings(locale()).restoreFailed(
-                                AppException(QStringLiteral("Another quenlow is writing the diary (a command that is "
-                                                            "still running). Wait for it to end, then restore again."))
-                                    .toString()),
-                            AppSnackBarTone::error);
-            return;
-        }
         setBusy(true);
-        ProviderContainer& container = m_container;
-        QPointer<SnapshotSettings> view(this);
-        continueOn(
-            &container, m_snapshots->restore(name), [&container, view, lock](QFuture<SnapshotRestoreResult> done) {
-                // The database was closed on the way, whatever the outcome: every screen
-                // opens the diary that is now in place.
-                MigrationPage::refreshAfterImport(container);
-                if (!view) {
-                    return;
-                }
-                view->setBusy(false);
-                SnapshotRestoreResult result;
-                try {
-                    result = takeResult(done);
-                } catch (const AppException& error) {
-                    showAppSnackBar(view, SnapshotStrings(view->locale()).restoreFailed(error.toString()),
-                                    AppSnackBarTone::error);
-                    return;
-                }
-                showAppSnackBar(view, SnapshotStrings(view->locale()).snapshotRestored(result.restored.entryCount),
-                                AppSnackBarTone::success);
-            });
+        continueOn(this, m_container.read(diaryReplacementControllerProvider)->restoreSnapshot(name),
+                   [this](QFuture<SnapshotRestoreResult> done) {
+                       setBusy(false);
+                       SnapshotRestoreResult result;
+                       try {
+                           result = takeResult(done);
+                       } catch (const DiaryWriterBusyError&) {
+                           showAppSnackBar(
+                               this,
+                               SnapshotStrings(locale()).restoreFailed(AppStrings(locale()).anotherQuenlowIsWriting()),
+                               AppSnackBarTone::error);
+                           return;
+                       } catch (const AppException& error) {
+                           showAppSnackBar(this, SnapshotStrings(locale()).restoreFailed(error.toString()),
+                                           AppSnackBarTone::error);
+                           return;
+                       }
+                       showAppSnackBar(this, SnapshotStrings(locale()).snapshotRestored(result.restored.entryCount),
+                                       AppSnackBarTone::success);
+                   });
     });
 }
 

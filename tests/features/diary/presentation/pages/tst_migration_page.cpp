@@ -272,7 +272,9 @@ private Q_SLOTS:
         host.dialogs->answerFolder(env.documentsPath());
         host.dialogs->answerConfirmation(true);
         host.page->importButton()->click();
-        QTRY_VERIFY(shownToast().startsWith(QStringLiteral("Failed to import migration package: Exception: ")));
+        QTRY_COMPARE(shownToast(), QStringLiteral("Failed to import migration package: Another quenlow is writing the "
+                                                  "diary (a command that is still running). Wait for it to end, then "
+                                                  "try again."));
         QVERIFY(!host.page->isImporting());
         auto repository = env.container().read(diaryRepositoryProvider);
         const auto listed = await(

@@ -5,11 +5,14 @@
 #include "core/storage/local_storage_service.h"
 #include "core/storage/storage_worker.h"
 #include "features/diary/application/diary_controller.h"
+#include "features/diary/data/local/diary_database.h"
 #include "features/diary/presentation/pages/trash_page.h"
 #include "features/diary/presentation/pages/trash_preview_page.h"
 #include "features/diary/presentation/views/diary_shell.h"
 #include "features/diary/presentation/views/trash_entry_card.h"
+#include "features/diary/services/diary_data_check.h"
 #include "support/fake_modal_dialogs.h"
+#include "support/read_only_folder.h"
 #include "support/test_support.h"
 
 #include <QAbstractButton>
@@ -280,6 +283,47 @@ private Q_SLOTS:
         auto* message = trash.page->findChild<QLabel*>(u"trash-message"_qs);
         QTRY_VERIFY(message->isVisible());
         QCOMPARE(message->text(), u"Trash is empty."_qs);
+    }
+
+    // The rows went and only files stayed: the trash is empty and says so, names the files that
+    // stayed, and the data check lists them.
+    void emptyingWhenFilesCannotGoSaysWhichStayed()
+    {
+        TrashFixture trash;
+        QStringList files;
+        for (const DiaryEntry& entry : trash.page->entries()) {
+            files.append(entry.media.first().path);
+        }
+        files.sort();
+        ReadOnlyFolder frozen(trash.env.container().read(localStorageServiceProvider)->trashImagesDirectory());
+        if (!frozen.isActive()) {
+            QSKIP("This machine cannot make a folder read-only.");
+        }
+        trash.dialogs->answerConfirmation(true);
+        QTest::mouseClick(trash.page->clearTrashButton(), Qt::LeftButton);
+        QTRY_VERIFY(trash.listed().isEmpty());
+        QTRY_VERIFY(currentAppSnackBar());
+        const QString message = currentAppSnackBar()->message();
+        QVERIFY2(message.startsWith(u"Permanently deleted 3 entries. 3 files could not be removed: "_qs),
+                 qPrintable(message));
+        for (const QString& file : files) {
+            QVERIFY2(message.contains(file), qPrintable(message));
+        }
+        QCOMPARE(currentAppSnackBar()->tone(), AppSnackBarTone::warning);
+        frozen.release();
+
+        auto database = trash.env.container().read(diaryDatabaseProvider);
+        const QString root = trash.env.dataRoot();
+        const DataCheckReport report =
+            await(trash.env.container().read(storageWorkerProvider)->submit([database, root] {
+                return DiaryDataCheck(root).run(*database, false);
+            }));
+        QStringList unreferenced;
+        for (const DataCheckProblem& problem : report.problems) {
+            QCOMPARE(problem.kind, DataCheckProblem::Kind::unreferencedFile);
+            unreferenced.append(problem.path);
+        }
+        QCOMPARE(unreferenced, files);
     }
 
     void anEntryRestoredElsewhereLeavesTheSelection()
