@@ -13,6 +13,7 @@
 #include "core/storage/local_storage_service.h"
 #include "features/diary/data/diary_repository.h"
 #include "features/diary/data/local/diary_database.h"
+#include "features/diary/data/local/diary_snapshots.h"
 #include "features/diary/services/migration_service.h"
 #include "support/kill_points.h"
 #include "support/test_support.h"
@@ -180,6 +181,43 @@ public:
 
     void setPackage(const QString& package) { m_package = package; }
 
+    /// Snapshots taken on earlier days, one a day, for thinning to work on.
+    void takeEarlierSnapshots(int days) const
+    {
+        auto clock = std::make_shared<FakeClock>(m_clock->now().addDays(-days));
+        const DiarySnapshotStore store(root(), clock);
+        for (int day = 0; day < days; ++day) {
+            store.take(SnapshotReason::daily);
+            clock->advance(24 * 60 * 60 * 1000);
+        }
+    }
+
+    /// The import alone, as the window or import-package runs it (under the lock).
+    void importPackage() const
+    {
+        DataRootLock lock(root());
+        if (lock.tryLock() != DataRootLock::Result::acquired) {
+            throw AppException(QStringLiteral("the lock is held"));
+        }
+        auto storage = std::make_shared<LocalStorageService>(m_documents);
+        DiaryDatabase database(m_documents, m_clock);
+        DiaryMigrationService(m_documents, m_clock).importPackage(database, m_package, *storage);
+    }
+
+    /// Snapshots and thinning as the snapshot command runs them beside a window (without the
+    /// lock); a snapshot refused while the diary is set aside is tried again.
+    void takeSnapshots(int count) const
+    {
+        const DiarySnapshotStore store(root(), m_clock);
+        for (int i = 0; i < count; ++i) {
+            try {
+                store.take(SnapshotReason::manual);
+            } catch (const AppException&) {
+            }
+            store.thin();
+        }
+    }
+
     /// The diary's shape as the database and the files have it now.
     DiaryShape shape() const
     {
@@ -233,6 +271,43 @@ struct StepKill {
     QByteArray message;
     int importStage = -1;
 };
+
+/// A child that runs work and exits 0, or 1 when it throws.
+pid_t startWork(const std::function<void()>& work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            work();
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    return child;
+}
+
+/// Why a snapshot cannot be brought back: its manifest, its database or a media file it holds
+/// is not whole. Nothing for a sound one.
+QString snapshotProblem(const QString& root, const DiarySnapshot& snapshot)
+{
+    if (!snapshot.isRestorable()) {
+        return {};
+    }
+    if (const std::optional<QString> problem = DiarySnapshotStore::databaseProblem(snapshot.databaseFile())) {
+        return snapshot.name + QStringLiteral(": ") + *problem;
+    }
+    if (snapshot.media == SnapshotMedia::databaseOnly) {
+        return {};
+    }
+    for (const QString& path : DiarySnapshotStore::mediaPathsOf(snapshot.databaseFile())) {
+        const QString kept = QDir(snapshot.path).filePath(QDir(root).relativeFilePath(path));
+        if (!QFileInfo(kept).isFile()) {
+            return snapshot.name + QStringLiteral(": no file ") + kept;
+        }
+    }
+    return {};
+}
 
 /// A child that runs every operation without a planned kill.
 pid_t startChild(const Diary& diary, int journal)
@@ -455,6 +530,80 @@ private Q_SLOTS:
                     return;
                 }
             }
+        }
+    }
+
+    // An import (with the snapshot it takes first and its thinning) and a snapshot command
+    // beside it (snapshots and thinning in a loop), killed together at random instants: every
+    // snapshot left is whole, and the next start finds the diary whole too.
+    void snapshotsThinningAndAnImportKilledTogether()
+    {
+        const auto runBoth = [&](Diary& diary) {
+            return std::pair{startWork([&] { diary.importPackage(); }), startWork([&] { diary.takeSnapshots(6); })};
+        };
+        qint64 duration = 0;
+        {
+            QTemporaryDir home;
+            Diary diary(home.path());
+            diary.seed();
+            diary.setPackage(m_package);
+            diary.takeEarlierSnapshots(10);
+            QElapsedTimer timer;
+            timer.start();
+            const auto [importer, snapshotter] = runBoth(diary);
+            QCOMPARE(waitForChild(importer).exitCode, 0);
+            QCOMPARE(waitForChild(snapshotter).exitCode, 0);
+            duration = timer.nsecsElapsed() / 1000;
+        }
+
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator random(seed);
+        constexpr int kills = 30;
+        for (int i = 0; i < kills; ++i) {
+            QTemporaryDir home;
+            Diary diary(home.path());
+            diary.seed();
+            diary.setPackage(m_package);
+            diary.takeEarlierSnapshots(10);
+            const qint64 delay = random.bounded(std::max<qint64>(duration, 1));
+            const QString label = QStringLiteral("kill %1 us in (seed %2)").arg(delay).arg(seed);
+            const auto [importer, snapshotter] = runBoth(diary);
+            // Not a wait for something to happen: the instant both die.
+            std::this_thread::sleep_for(std::chrono::microseconds(delay));
+            ::kill(importer, SIGKILL);
+            ::kill(snapshotter, SIGKILL);
+            waitForChild(importer);
+            waitForChild(snapshotter);
+            ++m_kills;
+            ++m_killsByOperation[QStringLiteral("snapshots beside an import")];
+
+            // The next start puts an interrupted import right; then every snapshot is whole.
+            const ProgramRun checked = runProgram(QStringLiteral(QUENLOW_EXECUTABLE), home.path(),
+                                                  {QStringLiteral("check"), QStringLiteral("--json")});
+            const std::optional<Json> report = json::parse(checked.out);
+            QVERIFY2(report && report->is_object(), qPrintable(label + u' ' + checked.out + checked.err));
+            for (const Json& problem : (*report)["problems"]) {
+                QVERIFY2(json::toString(problem["kind"]) == u"unreferenced_file",
+                         qPrintable(label + u' ' + QString::fromUtf8(json::dumpPretty(problem))));
+            }
+            const DiaryShape shape = diary.shape();
+            QVERIFY2(shape == expectedShapes(m_imported).first() || shape == m_imported,
+                     qPrintable(label + u' ' + describe(shape)));
+            const QList<DiarySnapshot> snapshots =
+                DiarySnapshotStore(diary.root(), std::make_shared<FakeClock>()).list();
+            QVERIFY2(!snapshots.isEmpty(), qPrintable(label));
+            for (const DiarySnapshot& snapshot : snapshots) {
+                const QString problem = snapshotProblem(diary.root(), snapshot);
+                QVERIFY2(problem.isEmpty(), qPrintable(label + u' ' + problem));
+            }
+            // What a cut-off snapshot left is cleared by the next snapshot command.
+            const ProgramRun taken =
+                runProgram(QStringLiteral(QUENLOW_EXECUTABLE), home.path(), {QStringLiteral("snapshot")});
+            QVERIFY2(taken.exitCode == 0, qPrintable(label + u' ' + taken.err));
+            const QStringList hidden =
+                QDir(DiarySnapshotStore::folderFor(diary.root()))
+                    .entryList({QStringLiteral(".partial-*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            QVERIFY2(hidden.isEmpty(), qPrintable(label + u' ' + hidden.join(u',')));
         }
     }
 

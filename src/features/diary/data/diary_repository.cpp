@@ -170,10 +170,10 @@ DiaryEntry SqlDiaryRepository::restoreEntry(const DiaryEntry& entry)
     return moveEntryFiles(entry, false);
 }
 
-void SqlDiaryRepository::deleteEntriesForGood(const QList<DiaryEntry>& entries)
+QStringList SqlDiaryRepository::deleteEntriesForGood(const QList<DiaryEntry>& entries)
 {
     if (entries.isEmpty()) {
-        return;
+        return {};
     }
     QStringList ids;
     for (const DiaryEntry& entry : entries) {
@@ -182,8 +182,9 @@ void SqlDiaryRepository::deleteEntriesForGood(const QList<DiaryEntry>& entries)
     // The files the rows named, as stored: the rows go first, in one piece.
     const QList<DiaryMedia> media = m_database->deleteTrashedEntries(ids);
     qCDebug(lcRepository, "empty trash: rows deleted");
-    DiaryMediaFiles(*m_storage).deleteFiles(media);
+    const QStringList left = DiaryMediaFiles(*m_storage).removeFiles(media);
     qCDebug(lcRepository, "empty trash: files deleted");
+    return left;
 }
 
 void SqlDiaryRepository::saveMood(const DiaryMood& mood)

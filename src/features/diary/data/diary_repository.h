@@ -72,8 +72,9 @@ public:
     virtual DiaryEntry restoreEntry(const DiaryEntry& entry) = 0;
     /// Deletes trashed entries for good: their rows in one transaction, then their files (a
     /// file left behind is harmless; a row without its files is not). Deletes nothing when one
-    /// of them is no longer in the trash.
-    virtual void deleteEntriesForGood(const QList<DiaryEntry>& entries) = 0;
+    /// of them is no longer in the trash. Gives the files that could not be deleted: the entries
+    /// are gone all the same, and the data check lists those files as unreferenced.
+    virtual QStringList deleteEntriesForGood(const QList<DiaryEntry>& entries) = 0;
 
     virtual void saveMood(const DiaryMood& mood) = 0;
     virtual void resetMoodLibraryToDefaults() = 0;
@@ -99,7 +100,7 @@ public:
     void deleteEntry(const QString& id) override;
     DiaryEntry trashEntry(const DiaryEntry& entry) override;
     DiaryEntry restoreEntry(const DiaryEntry& entry) override;
-    void deleteEntriesForGood(const QList<DiaryEntry>& entries) override;
+    QStringList deleteEntriesForGood(const QList<DiaryEntry>& entries) override;
     void saveMood(const DiaryMood& mood) override;
     void resetMoodLibraryToDefaults() override;
 
