@@ -336,6 +336,21 @@ private:
     int m_kills = 0;
     QMap<QString, int> m_killsByOperation;
 
+    /// The next start, as the app makes it: the dead child's lock is taken over, an interrupted
+    /// import is recovered, and the data is checked; only files that no row names may be found
+    /// (the harmless leftover of a step cut short).
+    static void checkAtTheNextStart(const QString& label, const QString& home)
+    {
+        const ProgramRun checked =
+            runProgram(QStringLiteral(QUENLOW_EXECUTABLE), home, {QStringLiteral("check"), QStringLiteral("--json")});
+        const std::optional<Json> report = json::parse(checked.out);
+        QVERIFY2(report && report->is_object(), qPrintable(label + u' ' + checked.out + checked.err));
+        for (const Json& problem : (*report)["problems"]) {
+            QVERIFY2(json::toString(problem["kind"]) == u"unreferenced_file",
+                     qPrintable(label + u' ' + QString::fromUtf8(json::dumpPretty(problem))));
+        }
+    }
+
     /// A fresh diary, the child run with the given kill, and the checks of the next start.
     /// runChild starts the child with the journal's write end; it may read the journal's first
     /// bytes itself (to kill within a given operation) and says how many it read.
@@ -365,16 +380,9 @@ private:
                 operationNames[std::min<int>(int(completed), operationCount - 1)])];
         }
 
-        // The next start, as the app makes it: the dead child's lock is taken over, an
-        // interrupted import is recovered, and the data is checked.
-        const ProgramRun checked = runProgram(QStringLiteral(QUENLOW_EXECUTABLE), home.path(),
-                                              {QStringLiteral("check"), QStringLiteral("--json")});
-        const std::optional<Json> report = json::parse(checked.out);
-        QVERIFY2(report && report->is_object(), qPrintable(label + u' ' + checked.out + checked.err));
-        for (const Json& problem : (*report)["problems"]) {
-            // A file that no row names is the harmless leftover of a step cut short.
-            QVERIFY2(json::toString(problem["kind"]) == u"unreferenced_file",
-                     qPrintable(label + u' ' + QString::fromUtf8(json::dumpPretty(problem))));
+        checkAtTheNextStart(label, home.path());
+        if (QTest::currentTestFailed()) {
+            return;
         }
         const ProgramRun repaired = runProgram(QStringLiteral(QUENLOW_EXECUTABLE), home.path(),
                                                {QStringLiteral("check"), QStringLiteral("--repair")});
@@ -578,13 +586,9 @@ private Q_SLOTS:
             ++m_killsByOperation[QStringLiteral("snapshots beside an import")];
 
             // The next start puts an interrupted import right; then every snapshot is whole.
-            const ProgramRun checked = runProgram(QStringLiteral(QUENLOW_EXECUTABLE), home.path(),
-                                                  {QStringLiteral("check"), QStringLiteral("--json")});
-            const std::optional<Json> report = json::parse(checked.out);
-            QVERIFY2(report && report->is_object(), qPrintable(label + u' ' + checked.out + checked.err));
-            for (const Json& problem : (*report)["problems"]) {
-                QVERIFY2(json::toString(problem["kind"]) == u"unreferenced_file",
-                         qPrintable(label + u' ' + QString::fromUtf8(json::dumpPretty(problem))));
+            checkAtTheNextStart(label, home.path());
+            if (QTest::currentTestFailed()) {
+                return;
             }
             const DiaryShape shape = diary.shape();
             QVERIFY2(shape == expectedShapes(m_imported).first() || shape == m_imported,

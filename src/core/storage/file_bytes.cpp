@@ -9,33 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-#ifdef Q_OS_WIN
-#include <io.h>
-#include <windows.h>
-#endif
-
 namespace fileBytes {
-
-namespace {
-
-/// Asks the system to put an open file's bytes on the disk; false when it reports a failure
-/// (a full disk on a file system that allocates late, an I/O error).
-bool syncToDisk(QFileDevice& file)
-{
-#if defined(Q_OS_UNIX)
-    return ::fsync(file.handle()) == 0;
-#elif defined(Q_OS_WIN)
-    return ::FlushFileBuffers(reinterpret_cast<HANDLE>(::_get_osfhandle(file.handle()))) != 0;
-#else
-    Q_UNUSED(file);
-    return true;
-#endif
-}
-
-} // namespace
 
 QByteArray read(const QString& path)
 {
@@ -82,7 +56,7 @@ void write(const QString& path, const QByteArray& bytes)
     if (!file.flush()) {
         fail(file.errorString());
     }
-    if (!syncToDisk(file)) {
+    if (!syncOpenFile(file)) {
         fail(qt_error_string());
     }
     if (!file.commit()) {

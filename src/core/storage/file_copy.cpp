@@ -17,10 +17,7 @@
 #include <windows.h>
 #endif
 
-namespace {
-
-/// Flushes an open file's bytes to the disk; false when the system reports a failure.
-bool syncOpenFile(QFile& file)
+bool syncOpenFile(QFileDevice& file)
 {
 #if defined(Q_OS_UNIX)
     return ::fsync(file.handle()) == 0;
@@ -31,8 +28,6 @@ bool syncOpenFile(QFile& file)
     return true;
 #endif
 }
-
-} // namespace
 
 bool tryHardLink(const QString& source, const QString& target)
 {

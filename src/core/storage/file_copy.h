@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QFileDevice;
+
 #include <functional>
 
 /// Whether a copy waits until its bytes are on the disk.
@@ -26,6 +28,10 @@ bool tryHardLink(const QString& source, const QString& target);
 /// Gives a file a second name at target (which must not exist): a hard link where the file system
 /// allows one, else a copy flushed to the disk. The source keeps its name. Throws AppException.
 void linkOrCopyFile(const QString& source, const QString& target);
+
+/// Asks the system to put an open file's bytes on the disk (fsync, FlushFileBuffers); false when
+/// it reports a failure (a full disk on a file system that allocates late, an I/O error).
+bool syncOpenFile(QFileDevice& file);
 
 /// Flushes a folder's own entries (the names it gained or lost) to the disk, so that a name
 /// written before cannot vanish in a power loss after something else relied on it.

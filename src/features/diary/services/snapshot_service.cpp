@@ -42,20 +42,26 @@ const QString mediaRelative = QStringLiteral("user_data");
 /// Gives every file below source a name at the same place below target (a hard link where the
 /// volume allows one, else a copy on the disk), and notes the folders that gained entries
 /// (relative to target).
+/// Gives a file a second name at relative below target (a hard link where the volume allows
+/// one, else a copy on the disk), making its folder, and notes that folder (relative to target).
+void placeFile(const QString& file, const QString& target, const QString& relative, QSet<QString>& folders)
+{
+    const QString destination = QDir(target).filePath(relative);
+    const QString parent = QFileInfo(destination).absolutePath();
+    if (!QDir().mkpath(parent)) {
+        throw AppException(QStringLiteral("Cannot create directory, path = '%1'").arg(parent));
+    }
+    folders.insert(QDir(target).relativeFilePath(parent));
+    linkOrCopyFile(file, destination);
+}
+
 void linkTree(const QString& source, const QString& target, const QString& relativeBase, QSet<QString>& folders)
 {
     QDirIterator it(source, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
         const QString below = QDir(source).relativeFilePath(file);
-        const QString relative = relativeBase.isEmpty() ? below : relativeBase + u'/' + below;
-        const QString destination = QDir(target).filePath(relative);
-        const QString parent = QFileInfo(destination).absolutePath();
-        if (!QDir().mkpath(parent)) {
-            throw AppException(QStringLiteral("Cannot create directory, path = '%1'").arg(parent));
-        }
-        folders.insert(QDir(target).relativeFilePath(parent));
-        linkOrCopyFile(file, destination);
+        placeFile(file, target, relativeBase.isEmpty() ? below : relativeBase + u'/' + below, folders);
     }
 }
 
@@ -161,12 +167,7 @@ SnapshotRestoreResult DiarySnapshotService::restore(DiaryDatabase& openDatabase,
                     QFileInfo::exists(destination)) {
                     continue;
                 }
-                const QString parent = QFileInfo(destination).absolutePath();
-                if (!QDir().mkpath(parent)) {
-                    throw AppException(QStringLiteral("Cannot create directory, path = '%1'").arg(parent));
-                }
-                folders.insert(QDir(staging).relativeFilePath(parent));
-                linkOrCopyFile(path, destination);
+                placeFile(path, staging, relative, folders);
             }
             // What a repair had set aside before the snapshot was taken comes back beside what
             // was set aside since.
@@ -178,16 +179,9 @@ SnapshotRestoreResult DiarySnapshotService::restore(DiaryDatabase& openDatabase,
                     const QString file = lost.next();
                     const QString relative =
                         DiaryDataCheck::lostAndFoundName() + u'/' + QDir(snapshotLost).relativeFilePath(file);
-                    if (QFileInfo::exists(QDir(root).filePath(relative))) {
-                        continue;
+                    if (!QFileInfo::exists(QDir(root).filePath(relative))) {
+                        placeFile(file, staging, relative, folders);
                     }
-                    const QString destination = QDir(staging).filePath(relative);
-                    const QString parent = QFileInfo(destination).absolutePath();
-                    if (!QDir().mkpath(parent)) {
-                        throw AppException(QStringLiteral("Cannot create directory, path = '%1'").arg(parent));
-                    }
-                    folders.insert(QDir(staging).relativeFilePath(parent));
-                    linkOrCopyFile(file, destination);
                 }
             }
             // Everything else the data root holds (the settings, lost and found) stays: a restore

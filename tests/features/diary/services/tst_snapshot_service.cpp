@@ -145,6 +145,16 @@ DiarySnapshot snapshotAt(const QString& name, const QDateTime& time, SnapshotRea
 
 using SnapshotList = QList<DiarySnapshot>;
 
+/// A package of another diary (built with the prefix "b") to import.
+QString exportOtherDiary(TestEnvironment& source)
+{
+    const Diary other = buildDiary(source, QStringLiteral("b"));
+    return DiaryMigrationService(source.documents(), source.clockPtr())
+        .exportPackage(other.live, QDir(source.documentsPath()).filePath(QStringLiteral("out")), DiaryMood::defaults(),
+                       {}, other.trashed)
+        .packagePath;
+}
+
 /// An unsaved editor draft that names media files (as the editor leaves one at a crash).
 void writeDraftNaming(TestEnvironment& env, const QString& first, const QString& second = QString())
 {
@@ -301,12 +311,7 @@ private Q_SLOTS:
     void theSnapshotBeforeAnImportKeepsWhatTheImportDrops()
     {
         TestEnvironment source;
-        const Diary other = buildDiary(source, QStringLiteral("b"));
-        const QString package =
-            DiaryMigrationService(source.documents(), source.clockPtr())
-                .exportPackage(other.live, QDir(source.documentsPath()).filePath(QStringLiteral("out")),
-                               DiaryMood::defaults(), {}, other.trashed)
-                .packagePath;
+        const QString package = exportOtherDiary(source);
 
         TestEnvironment env;
         buildDiary(env);
@@ -658,12 +663,7 @@ private Q_SLOTS:
     void aRestoreUndoesAnImport()
     {
         TestEnvironment source;
-        const Diary other = buildDiary(source, QStringLiteral("b"));
-        const QString package =
-            DiaryMigrationService(source.documents(), source.clockPtr())
-                .exportPackage(other.live, QDir(source.documentsPath()).filePath(QStringLiteral("out")),
-                               DiaryMood::defaults(), {}, other.trashed)
-                .packagePath;
+        const QString package = exportOtherDiary(source);
 
         TestEnvironment env;
         const Diary diary = buildDiary(env);
