@@ -607,7 +607,12 @@ private Q_SLOTS:
             const QStringList hidden =
                 QDir(DiarySnapshotStore::folderFor(diary.root()))
                     .entryList({QStringLiteral(".partial-*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-            QVERIFY2(hidden.isEmpty(), qPrintable(label + u' ' + hidden.join(u',')));
+            QVERIFY2(
+                hidden.isEmpty(),
+                qPrintable(label + u' ' + hidden.join(u',') + u' ' +
+                           QString::fromUtf8(
+                               readFile(QDir(DiarySnapshotStore::folderFor(diary.root())).filePath(hidden.value(0))))
+                               .replace(u'\n', u'|')));
         }
     }
 

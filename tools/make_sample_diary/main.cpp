@@ -14,6 +14,7 @@
 #include "core/storage/data_root.h"
 #include "core/storage/storage_worker.h"
 #include "features/diary/data/diary_repository.h"
+#include "features/diary/data/local/diary_media_files.h"
 #include "features/diary/services/password_settings.h"
 
 #include <QCommandLineParser>
@@ -261,7 +262,8 @@ void writeDiary(const QString& documentsPath, const std::optional<QString>& pass
         throw AppException(QStringLiteral("%1 already holds a diary").arg(dataRoot::rootPath(*documents)));
     }
 
-    const QString images = QDir(dataRoot::mediaBaseDirectory(*documents)).filePath(mediaFolderName(MediaType::image));
+    const QString images =
+        QDir(dataRoot::rootPath(*documents)).filePath(DiaryMediaFiles::relativeFolder(MediaType::image, false));
     QTextStream out(stdout);
     const QList<SampleEntry> entries = years > 0 ? longDiaryEntries(years) : sampleEntries();
     for (qsizetype index = 0; index < entries.size(); ++index) {

@@ -514,6 +514,11 @@ private Q_SLOTS:
         const QString dead = QDir(store.folder()).filePath(QStringLiteral(".partial-2026-03-01T12-00-00"));
         writeFile(QDir(dead).filePath(QStringLiteral("db/diary.db")), "half");
         writeFile(dead + QStringLiteral(".lock"), "999999999\nquenlow\n\n");
+        // One that died between making its lock file and writing who it is.
+        const QString deadEarly = QDir(store.folder()).filePath(QStringLiteral(".partial-2026-03-01T12-30-00"));
+        writeFile(QDir(deadEarly).filePath(QStringLiteral("db/diary.db")), "hardly begun");
+        writeFile(deadEarly + QStringLiteral(".lock"), "");
+        writeFile(QDir(store.folder()).filePath(QStringLiteral(".partial-2026-03-01T13-00-00.lock")), "");
         const QString building = QDir(store.folder()).filePath(QStringLiteral(".partial-2026-03-03T08-59-59"));
         writeFile(QDir(building).filePath(QStringLiteral("db/diary.db")), "in the making");
         QLockFile buildingLock(building + QStringLiteral(".lock"));

@@ -29,6 +29,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -178,6 +179,41 @@ std::optional<QString> relativeBelow(const QString& root, const QString& path)
 QString partialLockFor(const QString& partialFolder)
 {
     return partialFolder + QStringLiteral(".lock");
+}
+
+/// Removes a lock file that no living process holds, which QLockFile itself cannot tell when its
+/// holder died between making the file and writing who it is (an empty file). QLockFile keeps a
+/// native lock (flock) on the file for as long as its holder lives; a file nobody has locked is
+/// a leftover. The file is removed while locked here, so that nobody takes it meanwhile.
+bool removeDeadLockFile(const QString& lockPath)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(lockPath);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool dead = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(name.constData()) == 0;
+    ::close(fd);
+    return dead;
+#else
+    Q_UNUSED(lockPath);
+    return false;
+#endif
+}
+
+/// Takes the lock of a hidden folder, also from a run that died; false while a living run holds
+/// it. Throws when the lock file cannot be made at all.
+bool lockPartial(QLockFile& lock, const QString& lockPath)
+{
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0)) {
+        return true;
+    }
+    if (lock.error() != QLockFile::LockFailedError) {
+        throw AppException(QStringLiteral("Cannot create file, path = '%1'").arg(lockPath));
+    }
+    return removeDeadLockFile(lockPath) && lock.tryLock(0);
 }
 
 /// What tells one folder from another that takes its name (a data root swapped by an import or
@@ -392,14 +428,10 @@ DiarySnapshot DiarySnapshotStore::take(SnapshotReason reason, const QStringList&
         if (QFileInfo::exists(QDir(base).filePath(name))) {
             continue;
         }
-        auto lock = std::make_unique<QLockFile>(partialLockFor(QDir(base).filePath(partialPrefix + name)));
-        lock->setStaleLockTime(0);
-        if (!lock->tryLock(0)) {
-            if (lock->error() == QLockFile::LockFailedError) {
-                continue;
-            }
-            throw AppException(QStringLiteral("Cannot create file, path = '%1'")
-                                   .arg(partialLockFor(QDir(base).filePath(partialPrefix + name))));
+        const QString lockPath = partialLockFor(QDir(base).filePath(partialPrefix + name));
+        auto lock = std::make_unique<QLockFile>(lockPath);
+        if (!lockPartial(*lock, lockPath)) {
+            continue;
         }
         if (QFileInfo::exists(QDir(base).filePath(name))) {
             // Finished by another run between the look and the lock.
@@ -723,8 +755,7 @@ QStringList DiarySnapshotStore::thin() const
     for (const QString& name : partials) {
         const QString path = QDir(base).filePath(name);
         QLockFile lock(partialLockFor(path));
-        lock.setStaleLockTime(0);
-        if (!lock.tryLock(0)) {
+        if (!lockPartial(lock, partialLockFor(path))) {
             continue;
         }
         removeTreeInside(path);
@@ -738,8 +769,7 @@ QStringList DiarySnapshotStore::thin() const
             continue;
         }
         QLockFile lock(QDir(base).filePath(name));
-        lock.setStaleLockTime(0);
-        if (lock.tryLock(0)) {
+        if (lockPartial(lock, QDir(base).filePath(name))) {
             lock.unlock();
         }
     }
@@ -751,8 +781,7 @@ QStringList DiarySnapshotStore::thin() const
         const QString path = QDir(base).filePath(name);
         const QString doomed = QDir(base).filePath(partialPrefix + name);
         QLockFile lock(partialLockFor(doomed));
-        lock.setStaleLockTime(0);
-        if (lock.tryLock(0) && !QFileInfo::exists(doomed) && QDir().rename(path, doomed) &&
+        if (lockPartial(lock, partialLockFor(doomed)) && !QFileInfo::exists(doomed) && QDir().rename(path, doomed) &&
             QDir(doomed).removeRecursively()) {
             removed.append(name);
         } else {
