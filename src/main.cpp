@@ -7,6 +7,7 @@
 #include "core/errors/app_exception.h"
 #include "core/platform/clock.h"
 #include "core/platform/documents_folder.h"
+#include "core/state/future_utils.h"
 #include "core/state/provider_container.h"
 #include "core/storage/data_root.h"
 #include "core/storage/data_root_lock.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 int main(int argc, char* argv[])
@@ -82,32 +84,56 @@ int main(int argc, char* argv[])
     // The saved place of the window is asked for first, so that it is read before the first
     // screen's loads that building the window starts.
     QFuture<std::optional<WindowState>> windowState = DiaryApp::readWindowState(container);
-    // A diary whose database file cannot be opened is offered its newest good snapshot first.
+    // A diary whose database file is gone or cannot be opened is offered its newest good
+    // snapshot first; one with damaged pages as soon as the check that reads every page, which
+    // runs beside the first screen, has found them.
     std::optional<DamagedDiary> damaged;
+    QFuture<std::optional<DamagedDiary>> damagedPages;
     if (lock) {
         try {
             damaged = findDamagedDiary(container).result();
         } catch (const AppException&) {
             // Nothing to offer: the screens report what fails when they load.
         }
+        if (!damaged) {
+            damagedPages = findDamagedDiary(container, DiaryCheck::pages);
+        }
     }
     std::unique_ptr<DiaryApp> window;
+    std::unique_ptr<DamagedDiaryWindow> offer;
+    const auto offerSnapshot = [&](const DamagedDiary& found, const std::function<void()>& then) {
+        offer = std::make_unique<DamagedDiaryWindow>(container, found);
+        QObject::connect(offer.get(), &DamagedDiaryWindow::finished, [&offer, then] {
+            offer->hide();
+            offer.release()->deleteLater();
+            then();
+        });
+        offer->show();
+    };
     const auto openDiary = [&] {
         window = std::make_unique<DiaryApp>(container);
         window->restoreWindowState(windowState);
         window->show();
         // A draft that a crash left behind is offered before anything else is done.
         offerUnsavedDraft(container, window.get());
+        if (damagedPages.isValid()) {
+            continueOn(window.get(), damagedPages, [&](QFuture<std::optional<DamagedDiary>> done) {
+                std::optional<DamagedDiary> found;
+                try {
+                    found = takeResult(done);
+                } catch (const AppException&) {
+                    return;
+                }
+                if (found) {
+                    // The diary in the window is the damaged one until the offer is answered.
+                    window->hide();
+                    offerSnapshot(*found, [&] { window->show(); });
+                }
+            });
+        }
     };
-    std::unique_ptr<DamagedDiaryWindow> offer;
     if (damaged) {
-        offer = std::make_unique<DamagedDiaryWindow>(container, *damaged);
-        QObject::connect(offer.get(), &DamagedDiaryWindow::finished, [&] {
-            offer->hide();
-            offer.release()->deleteLater();
-            openDiary();
-        });
-        offer->show();
+        offerSnapshot(*damaged, openDiary);
     } else {
         openDiary();
     }

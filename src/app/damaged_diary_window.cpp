@@ -19,13 +19,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
-QFuture<std::optional<DamagedDiary>> findDamagedDiary(ProviderContainer& container)
+QFuture<std::optional<DamagedDiary>> findDamagedDiary(ProviderContainer& container, DiaryCheck depth)
 {
     auto service = container.read(diarySnapshotServiceProvider);
     const QString root = dataRoot::rootPath(*container.read(documentsFolderProvider));
-    return container.read(storageWorkerProvider)->submit([service, root]() -> std::optional<DamagedDiary> {
-        const std::optional<QString> problem = DiarySnapshotStore::diaryProblem(root);
+    const auto find = [service, root, depth]() -> std::optional<DamagedDiary> {
+        const std::optional<QString> problem = depth == DiaryCheck::opening ? DiarySnapshotStore::openingProblem(root)
+                                                                            : DiarySnapshotStore::diaryProblem(root);
         if (!problem) {
             return std::nullopt;
         }
@@ -34,7 +36,13 @@ QFuture<std::optional<DamagedDiary>> findDamagedDiary(ProviderContainer& contain
             return std::nullopt;
         }
         return DamagedDiary{*problem, *snapshot};
-    });
+    };
+    if (depth == DiaryCheck::opening) {
+        return container.read(storageWorkerProvider)->submit(find);
+    }
+    // Its own read-only connection, on a pool thread: the storage worker meanwhile reads the
+    // first screen.
+    return QtConcurrent::run(find);
 }
 
 namespace {

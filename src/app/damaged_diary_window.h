@@ -17,11 +17,21 @@ struct DamagedDiary {
     DiarySnapshot snapshot;
 };
 
-/// Looks at the diary's database on the storage worker: a file missing or empty beside the
-/// diary's media, one that does not open, or one that fails SQLite's quick check (every page read
-/// once, without the slower cross-checks of the full integrity check). Nothing when it is sound
-/// (or there is no diary yet), or when no snapshot could take its place.
-QFuture<std::optional<DamagedDiary>> findDamagedDiary(ProviderContainer& container);
+/// How far a look at the diary's database goes.
+enum class DiaryCheck {
+    /// A file missing or empty beside the diary's media, or one whose schema cannot be read: a
+    /// few milliseconds, on the storage worker, soon enough to wait for before the first screen.
+    opening,
+    /// Also SQLite's quick check, which reads every page once (damaged pages beyond the schema):
+    /// tens of milliseconds for ten years of entries, so it runs on a thread of its own beside
+    /// the storage worker while the first screen is built.
+    pages,
+};
+
+/// Looks at the diary's database: nothing when it is sound (or there is no diary yet), or when
+/// no snapshot could take its place.
+QFuture<std::optional<DamagedDiary>> findDamagedDiary(ProviderContainer& container,
+                                                      DiaryCheck depth = DiaryCheck::opening);
 
 /// The start screen of a diary whose database file cannot be opened: what is wrong, the newest
 /// snapshot that can be restored (its time and entries), a button that restores it

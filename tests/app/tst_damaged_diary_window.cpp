@@ -100,7 +100,11 @@ private Q_SLOTS:
         } else if (damage == u"missing") {
             QVERIFY(file.remove());
         }
-        const std::optional<DamagedDiary> found = await(findDamagedDiary(env.container()));
+        // Damaged pages beyond the schema are found only by reading every page; the rest already
+        // when the file is opened.
+        QCOMPARE(await(findDamagedDiary(env.container(), DiaryCheck::opening)).has_value(),
+                 !problem.isEmpty() && damage != u"page");
+        const std::optional<DamagedDiary> found = await(findDamagedDiary(env.container(), DiaryCheck::pages));
         QCOMPARE(found.has_value(), !problem.isEmpty());
         if (found) {
             QVERIFY2(problem == u"*" || found->problem.contains(problem), qPrintable(found->problem));

@@ -911,6 +911,14 @@ std::optional<QString> DiarySnapshotStore::missingDatabaseProblem(const QString&
                      .arg(file);
 }
 
+std::optional<QString> DiarySnapshotStore::openingProblem(const QString& dataRootPath)
+{
+    if (std::optional<QString> missing = missingDatabaseProblem(dataRootPath)) {
+        return missing;
+    }
+    return schemaProblem(QDir(dataRootPath).filePath(databaseRelative));
+}
+
 std::optional<QString> DiarySnapshotStore::diaryProblem(const QString& dataRootPath)
 {
     if (std::optional<QString> missing = missingDatabaseProblem(dataRootPath)) {

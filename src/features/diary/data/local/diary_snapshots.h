@@ -150,6 +150,9 @@ public:
     static std::optional<QString> diaryProblem(const QString& dataRootPath);
     /// Only the first half of diaryProblem: the database file missing or empty beside media.
     static std::optional<QString> missingDatabaseProblem(const QString& dataRootPath);
+    /// What can be found without reading the whole file: missingDatabaseProblem, or
+    /// schemaProblem of the database.
+    static std::optional<QString> openingProblem(const QString& dataRootPath);
 
 private:
     QString m_root;
