@@ -107,6 +107,42 @@ private Q_SLOTS:
         QCOMPARE(DiarySnapshotStore(env.dataRoot(), env.clockPtr()).list().size(), 1);
     }
 
+    // An import: the lists show the imported diary, and the snapshot list the snapshot of the
+    // diary it replaced, without the settings page being told.
+    void anImportReachesTheListsAndTheSnapshotList()
+    {
+        TestEnvironment source;
+        QString package;
+        {
+            DrainStorageOnExit drain(source.container());
+            await(source.container().read(diaryControllerProvider)->addEntry(input(QStringLiteral("imported"))));
+            auto repository = source.container().read(diaryRepositoryProvider);
+            auto migration = source.container().read(diaryMigrationServiceProvider);
+            const QString out = QDir(source.documentsPath()).filePath(QStringLiteral("out"));
+            package =
+                await(source.container().read(storageWorkerProvider)->submit([repository, migration, out] {
+                    return migration->exportPackage(repository->listEntries(), out, repository->listMoodLibrary(),
+                                                    repository->listTagLibrary(), repository->listTrashedEntries());
+                })).packagePath;
+        }
+
+        TestEnvironment env;
+        DrainStorageOnExit drain(env.container());
+        auto entries = env.container().read(diaryControllerProvider);
+        auto snapshots = env.container().read(diarySnapshotsControllerProvider);
+        await(entries->addEntry(input(QStringLiteral("mine"))));
+        QTRY_VERIFY(snapshots->state().hasData() && snapshots->state().value()->snapshots.isEmpty());
+
+        const MigrationImportResult result =
+            await(env.container().read(diaryReplacementControllerProvider)->importPackage(package));
+        QCOMPARE(result.entryCount, 1);
+        QTRY_COMPARE(titles(entries->state().value().value_or(DiaryEntryList())),
+                     QStringList{QStringLiteral("imported")});
+        QTRY_VERIFY(snapshots->state().hasData() && !snapshots->state().isRefreshing() &&
+                    snapshots->state().value()->snapshots.size() == 1);
+        QCOMPARE(snapshots->state().value()->snapshots.first().reason, SnapshotReason::preImport);
+    }
+
     // A failed import still opens the diary in place (the database was closed on the way).
     void aFailedImportLeavesTheDiaryOpen()
     {
