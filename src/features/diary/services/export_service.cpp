@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/storage/file_bytes.h"
 #include "core/storage/file_copy.h"
+#include "core/storage/tree_removal.h"
 #include "features/diary/services/export_file_names.h"
 #include "features/diary/services/export_log.h"
 
@@ -297,7 +298,7 @@ DiaryExportResult DiaryExportService::exportEntry(const QString& targetFolder, c
     } catch (const AppException& error) {
         // The folder was made by this export: a half-written one is no export and goes again.
         if (!folder.isEmpty()) {
-            QDir(folder).removeRecursively();
+            removeTree(folder);
         }
         // The entry's folder is named after its title, which never goes into the log.
         qCWarning(lcExport).noquote() << "Exporting entry" << entry.id << "failed:"

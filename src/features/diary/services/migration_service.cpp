@@ -8,6 +8,7 @@
 #include "core/storage/file_bytes.h"
 #include "core/storage/file_copy.h"
 #include "core/storage/local_storage_service.h"
+#include "core/storage/tree_removal.h"
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/data/local/diary_media_files.h"
 #include "features/diary/data/local/diary_snapshots.h"
@@ -254,15 +255,6 @@ std::optional<QString> renamePath(const QString& from, const QString& to)
     return std::nullopt;
 }
 
-/// Removes a folder with everything in it; false when something could not be removed.
-bool removeTree(const QString& path)
-{
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
-        return true;
-    }
-    return QDir(path).removeRecursively();
-}
-
 /// The file that marks a data root as a finished import: written into the staging folder before
 /// the swap and removed once the backup of the previous root is gone. A backup is deleted only
 /// while the root carries it; in any other state every copy stays.
@@ -309,18 +301,29 @@ QString newestBackup(const QStringList& backups)
     return newest;
 }
 
-/// Leftover folders of an import next to the data root: {root name}_import_{kind}_{millis}.
+/// Leftover folders of an import next to the data root: {root name}_import_{kind}_{millis},
+/// named exactly so (the folder "Quenlow_Import_Staging_holiday photos" is the user's). One that
+/// is a link is no folder this code made: it is reported and left as it is.
 QStringList siblings(const QString& dataRootPath, const QString& prefix)
 {
     const QFileInfo root(dataRootPath);
-    // Compared by hand, without case as a name filter would: this runs at every start, and a
-    // name filter compiles a regular expression (the whole regex engine paged in for it).
+    // Compared by hand rather than with a name filter: this runs at every start, and a name
+    // filter compiles a regular expression (the whole regex engine paged in for it).
     const QString start = root.fileName() + prefix;
     QStringList paths;
-    for (const QString& name : root.dir().entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
-        if (name.startsWith(start, Qt::CaseInsensitive)) {
-            paths.append(root.dir().filePath(name));
+    for (const QString& name :
+         root.dir().entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name)) {
+        const QStringView stamp = QStringView(name).mid(start.size());
+        if (!name.startsWith(start) || stamp.isEmpty() ||
+            !std::all_of(stamp.cbegin(), stamp.cend(), [](QChar c) { return c.isDigit(); })) {
+            continue;
         }
+        const QString path = root.dir().filePath(name);
+        if (QFileInfo(path).isSymLink() || QFileInfo(path).isJunction()) {
+            qCWarning(lcMigration).noquote() << "Leaving alone a link named like an import's folder:" << path;
+            continue;
+        }
+        paths.append(path);
     }
     return paths;
 }
@@ -460,7 +463,7 @@ MigrationExportResult DiaryMigrationService::exportPackage(const QList<DiaryEntr
         report();
         return MigrationExportResult{packagePath, int(entries.size())};
     } catch (...) {
-        QDir(packagePath).removeRecursively();
+        removeTree(packagePath);
         throw;
     }
 }

@@ -421,6 +421,47 @@ private Q_SLOTS:
         QVERIFY(!DiaryMigrationService::recoverInterruptedImport(env.dataRoot()));
     }
 
+    // Folders beside the data root that only look like an import's leftovers are the user's:
+    // a name that differs in case or ends in other than the import's time, and a link of that
+    // name, whose target is never emptied.
+    void theRecoveryTouchesOnlyTheImportsOwnFolders_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("asLink");
+        QTest::newRow("another case") << QStringLiteral("Quenlow_Import_Staging_holiday photos") << false;
+        QTest::newRow("not a time") << QStringLiteral("quenlow_import_staging_holiday") << false;
+        QTest::newRow("a link named exactly so") << QStringLiteral("quenlow_import_staging_1700000000000") << true;
+        QTest::newRow("a link named like a backup") << QStringLiteral("quenlow_import_backup_1700000000000") << true;
+    }
+
+    void theRecoveryTouchesOnlyTheImportsOwnFolders()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, asLink);
+        TestEnvironment env;
+        buildDiary(env);
+        const auto before = snapshot(env.dataRoot());
+        const QDir documents(env.documentsPath());
+        writeFile(documents.filePath(QStringLiteral("Holiday photos/1.jpg")), "one");
+        writeFile(documents.filePath(QStringLiteral("Holiday photos/trip/2.jpg")), "two");
+        const QString planted = documents.filePath(name);
+        if (asLink) {
+            QVERIFY(QFile::link(documents.filePath(QStringLiteral("Holiday photos")), planted));
+        } else {
+            writeFile(QDir(planted).filePath(QStringLiteral("mine.txt")), "mine");
+        }
+        for (int start = 0; start < 2; ++start) {
+            DiaryMigrationService::recoverInterruptedImport(env.dataRoot());
+        }
+        QCOMPARE(readFile(documents.filePath(QStringLiteral("Holiday photos/1.jpg"))), QByteArray("one"));
+        QCOMPARE(readFile(documents.filePath(QStringLiteral("Holiday photos/trip/2.jpg"))), QByteArray("two"));
+        QVERIFY(QFileInfo(planted).isSymLink() == asLink);
+        if (!asLink) {
+            QCOMPARE(readFile(QDir(planted).filePath(QStringLiteral("mine.txt"))), QByteArray("mine"));
+        }
+        QCOMPARE(snapshot(env.dataRoot()), before);
+    }
+
     void recoveryKeepsEveryCopyWhenThePreviousDiaryCannotGoBack()
     {
         TestEnvironment env;

@@ -8,6 +8,7 @@
 #include "core/storage/file_bytes.h"
 #include "core/storage/file_copy.h"
 #include "core/storage/settings_file.h"
+#include "core/storage/tree_removal.h"
 #include "features/diary/data/local/snapshot_log.h"
 #include "features/diary/domain/diary_entry.h"
 
@@ -232,12 +233,6 @@ std::optional<QString> folderIdentity(const QString& path)
 #endif
 }
 
-/// Removes a folder this code made, with what is in it.
-void removeTreeInside(const QString& path)
-{
-    QDir(path).removeRecursively();
-}
-
 /// The local time of a snapshot's folder name: "2026-12-15T09-30-00".
 QString folderName(const QDateTime& time)
 {
@@ -448,7 +443,7 @@ DiarySnapshot DiarySnapshotStore::take(SnapshotReason reason, const QStringList&
     const std::optional<QString> rootBefore = folderIdentity(m_root);
     // A hidden folder of this name is what a run that died left: its lock is ours now.
     if (QFileInfo::exists(partial)) {
-        removeTreeInside(partial);
+        removeTree(partial);
     }
     qCDebug(lcSnapshots).noquote() << "Taking snapshot" << name << "reason" << snapshotReasonName(reason);
 
@@ -586,7 +581,7 @@ DiarySnapshot DiarySnapshotStore::take(SnapshotReason reason, const QStringList&
             } else {
                 qCWarning(lcSnapshots).noquote()
                     << "No hard links and too little free space for copies: the snapshot keeps the database only";
-                removeTreeInside(QDir(partial).filePath(mediaRelative));
+                removeTree(QDir(partial).filePath(mediaRelative));
                 snapshot.media = SnapshotMedia::databaseOnly;
                 snapshot.mediaCount = 0;
             }
@@ -603,7 +598,7 @@ DiarySnapshot DiarySnapshotStore::take(SnapshotReason reason, const QStringList&
         }
         syncFolder(base);
     } catch (...) {
-        removeTreeInside(partial);
+        removeTree(partial);
         throw;
     }
     building.reset();
@@ -758,7 +753,7 @@ QStringList DiarySnapshotStore::thin() const
         if (!lockPartial(lock, partialLockFor(path))) {
             continue;
         }
-        removeTreeInside(path);
+        removeTree(path);
     }
     // A lock whose folder is gone: its run died after the rename.
     const QStringList locks =
@@ -782,7 +777,7 @@ QStringList DiarySnapshotStore::thin() const
         const QString doomed = QDir(base).filePath(partialPrefix + name);
         QLockFile lock(partialLockFor(doomed));
         if (lockPartial(lock, partialLockFor(doomed)) && !QFileInfo::exists(doomed) && QDir().rename(path, doomed) &&
-            QDir(doomed).removeRecursively()) {
+            removeTree(doomed)) {
             removed.append(name);
         } else {
             qCWarning(lcSnapshots).noquote() << "Cannot remove the snapshot" << name;
