@@ -129,13 +129,9 @@ void DamagedDiaryWindow::restore()
         m_open->setOnPressed([this] { Q_EMIT finished(); });
         try {
             takeResult(done);
-        } catch (const DiaryWriterBusyError&) {
-            showAppSnackBar(this,
-                            SnapshotStrings(locale()).restoreFailed(AppStrings(locale()).anotherQuenlowIsWriting()),
-                            AppSnackBarTone::error);
-            return;
         } catch (const AppException& error) {
-            showAppSnackBar(this, SnapshotStrings(locale()).restoreFailed(error.toString()), AppSnackBarTone::error);
+            const SnapshotStrings strings(locale());
+            showAppSnackBar(this, strings.restoreFailed(strings.replacementFailure(error)), AppSnackBarTone::error);
             return;
         }
         Q_EMIT finished();

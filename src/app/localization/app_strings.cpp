@@ -176,15 +176,6 @@ QString AppStrings::restoreFailed(const QString& errorText) const
     return failure(u"Restore failed", u"恢复失败", errorText);
 }
 
-QString AppStrings::anotherQuenlowIsWriting() const
-{
-    if (isChinese()) {
-        return QStringLiteral("另一个 quenlow 正在写入日记（一个仍在运行的命令）。请等它结束后再试。");
-    }
-    return QStringLiteral(
-        "Another quenlow is writing the diary (a command that is still running). Wait for it to end, then try again.");
-}
-
 QString AppStrings::filesNotRemoved(const QStringList& paths) const
 {
     const QString number = QString::number(paths.size());

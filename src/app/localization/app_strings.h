@@ -56,8 +56,6 @@ public:
     QString deleteEntryFailed(const QString& errorText) const;
     QString restoreFailed(const QString& errorText) const;
     QString clearTrashFailed(const QString& errorText) const;
-    /// Why the diary cannot be replaced now: another quenlow (a command) is writing it.
-    QString anotherQuenlowIsWriting() const;
     /// Files that stayed behind after their entries were deleted: "1 file could not be removed: …".
     QString filesNotRemoved(const QStringList& paths) const;
     QString entryExportFailed(const QString& errorText) const;

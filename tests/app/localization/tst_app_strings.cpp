@@ -43,6 +43,8 @@ const FailureText failureTexts[] = {
     {"deleteEntryFailed", &AppStrings::deleteEntryFailed, u"Move to trash failed: ", u"移入垃圾桶失败："},
     {"restoreFailed", &AppStrings::restoreFailed, u"Restore failed: ", u"恢复失败："},
     {"clearTrashFailed", &AppStrings::clearTrashFailed, u"Empty trash failed: ", u"清空垃圾桶失败："},
+    {"recoveryCopyFailed", &AppStrings::recoveryCopyFailed, u"The unsaved entry could not be kept for recovery: ",
+     u"未能保存这篇未保存日记的恢复副本："},
     {"entryExportFailed", &AppStrings::entryExportFailed, u"Failed to export entry: ", u"导出日记失败："},
     {"migrationExportFailed", &AppStrings::migrationExportFailed, u"Failed to export migration package: ",
      u"导出迁移包失败："},
@@ -213,6 +215,15 @@ private Q_SLOTS:
         addComposedRow<AppStrings>(
             "trashCleared 0", [](const AppStrings& s) { return s.trashCleared(0); }, "Permanently deleted 0 entries.",
             "已永久删除 0 篇日记。");
+        addComposedRow<AppStrings>(
+            "filesNotRemoved 1", [](const AppStrings& s) { return s.filesNotRemoved({QStringLiteral("/a/b.jpg")}); },
+            "1 file could not be removed: /a/b.jpg", "有 1 个文件未能删除：/a/b.jpg");
+        addComposedRow<AppStrings>(
+            "filesNotRemoved 2",
+            [](const AppStrings& s) {
+                return s.filesNotRemoved({QStringLiteral("/a.jpg"), QStringLiteral("/b.m4a")});
+            },
+            "2 files could not be removed: /a.jpg, /b.m4a", "有 2 个文件未能删除：/a.jpg、/b.m4a");
         addComposedRow<AppStrings>(
             "clearTrashConfirmMessage 1", [](const AppStrings& s) { return s.clearTrashConfirmMessage(1); },
             "This permanently deletes 1 entry and all linked images, audio, and video files.",

@@ -1,5 +1,6 @@
 #include "features/diary/presentation/localization/snapshot_strings.h"
 
+#include "features/diary/application/diary_replacement.h"
 #include "features/diary/data/local/diary_snapshots.h"
 
 QString SnapshotStrings::snapshotsTitle() const
@@ -168,4 +169,16 @@ QString SnapshotStrings::restoreNewestSnapshot() const
 QString SnapshotStrings::openAnyway() const
 {
     return pick(u"Open anyway", u"仍然打开");
+}
+
+QString SnapshotStrings::anotherQuenlowIsWriting() const
+{
+    return pick(
+        u"Another quenlow is writing the diary (a command that is still running). Wait for it to end, then try again.",
+        u"另一个 quenlow 正在写入日记（一个仍在运行的命令）。请等它结束后再试。");
+}
+
+QString SnapshotStrings::replacementFailure(const AppException& error) const
+{
+    return dynamic_cast<const DiaryWriterBusyError*>(&error) ? anotherQuenlowIsWriting() : error.toString();
 }

@@ -6,6 +6,8 @@ enum class SnapshotReason;
 
 /// The texts of the diary's snapshots: the settings page's data section and the start screen
 /// of a diary whose database cannot be opened.
+class AppException;
+
 class SnapshotStrings final : public LocalizedStrings {
 public:
     using LocalizedStrings::LocalizedStrings;
@@ -44,4 +46,10 @@ public:
     QString damagedDiaryMessage(const QString& problem, const QString& time, int entryCount) const;
     QString restoreNewestSnapshot() const;
     QString openAnyway() const;
+
+    /// Why the diary cannot be replaced now: another quenlow (a command) is writing it.
+    QString anotherQuenlowIsWriting() const;
+    /// The text of a replacement's failure (an import, a restore): the error's own text, or
+    /// anotherQuenlowIsWriting when the data root was held elsewhere.
+    QString replacementFailure(const AppException& error) const;
 };

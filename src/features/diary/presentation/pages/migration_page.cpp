@@ -15,6 +15,7 @@
 #include "features/diary/data/diary_repository.h"
 #include "features/diary/presentation/localization/migration_strings.h"
 #include "features/diary/presentation/localization/settings_strings.h"
+#include "features/diary/presentation/localization/snapshot_strings.h"
 #include "features/diary/presentation/views/diary_shell.h"
 #include "features/diary/presentation/views/page_scroll_area.h"
 #include "features/diary/services/migration_service.h"
@@ -376,14 +377,10 @@ void MigrationPage::importPackage()
                            MigrationImportResult result;
                            try {
                                result = takeResult(done);
-                           } catch (const DiaryWriterBusyError&) {
+                           } catch (const AppException& error) {
                                showAppSnackBar(this,
                                                AppStrings(locale()).migrationImportFailed(
-                                                   AppStrings(locale()).anotherQuenlowIsWriting()),
-                                               AppSnackBarTone::error);
-                               return;
-                           } catch (const AppException& error) {
-                               showAppSnackBar(this, AppStrings(locale()).migrationImportFailed(error.toString()),
+                                                   SnapshotStrings(locale()).replacementFailure(error)),
                                                AppSnackBarTone::error);
                                return;
                            }

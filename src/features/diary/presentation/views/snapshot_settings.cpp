@@ -231,14 +231,9 @@ void SnapshotSettings::confirmRestore(const QString& name)
                        SnapshotRestoreResult result;
                        try {
                            result = takeResult(done);
-                       } catch (const DiaryWriterBusyError&) {
-                           showAppSnackBar(
-                               this,
-                               SnapshotStrings(locale()).restoreFailed(AppStrings(locale()).anotherQuenlowIsWriting()),
-                               AppSnackBarTone::error);
-                           return;
                        } catch (const AppException& error) {
-                           showAppSnackBar(this, SnapshotStrings(locale()).restoreFailed(error.toString()),
+                           const SnapshotStrings strings(locale());
+                           showAppSnackBar(this, strings.restoreFailed(strings.replacementFailure(error)),
                                            AppSnackBarTone::error);
                            return;
                        }

@@ -1,3 +1,4 @@
+#include "features/diary/application/diary_replacement.h"
 #include "features/diary/data/local/diary_snapshots.h"
 #include "features/diary/presentation/localization/snapshot_strings.h"
 #include "support/strings_test_support.h"
@@ -31,6 +32,9 @@ const FixedText<SnapshotStrings> allFixedTexts[] = {
     {"damagedDiaryTitle", &SnapshotStrings::damagedDiaryTitle, u"The diary cannot be opened", u"无法打开日记"},
     {"restoreNewestSnapshot", &SnapshotStrings::restoreNewestSnapshot, u"Restore this snapshot", u"恢复这个快照"},
     {"openAnyway", &SnapshotStrings::openAnyway, u"Open anyway", u"仍然打开"},
+    {"anotherQuenlowIsWriting", &SnapshotStrings::anotherQuenlowIsWriting,
+     u"Another quenlow is writing the diary (a command that is still running). Wait for it to end, then try again.",
+     u"另一个 quenlow 正在写入日记（一个仍在运行的命令）。请等它结束后再试。"},
 };
 
 } // namespace
@@ -65,6 +69,10 @@ private Q_SLOTS:
         QTest::newRow("restored/en") << false << en.snapshotRestored(2)
                                      << QStringLiteral("Snapshot restored: 2 entries.");
         QTest::newRow("restored/zh") << true << zh.snapshotRestored(2) << QStringLiteral("快照已恢复，共 2 篇日记。");
+        QTest::newRow("a replacement refused/zh")
+            << true << zh.replacementFailure(DiaryWriterBusyError()) << zh.anotherQuenlowIsWriting();
+        QTest::newRow("a replacement failed/en")
+            << false << en.replacementFailure(AppException(QStringLiteral("x"))) << QStringLiteral("Exception: x");
         QTest::newRow("restore failed/en") << false << en.restoreFailed(QStringLiteral("Exception: x"))
                                            << QStringLiteral("Restore failed: Exception: x");
         QTest::newRow("restore failed/zh")
