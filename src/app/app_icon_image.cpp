@@ -515,7 +515,7 @@ QImage readNormalizedIcon(const QString& path, const QString& missingMessage)
     if (!QFileInfo(path).isFile()) {
         throw AppException(missingMessage);
     }
-    const QImage image = decode(fileBytes::read(path));
+    const QImage image = decode(fileBytes::read(path, fileBytes::imageLimit));
     if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
         throw AppException(QStringLiteral("Unsupported image format."));
     }

@@ -134,7 +134,7 @@ QFuture<void> WindowsBuildIdentityService::applyBuildIcon(const AppIconSelection
         // The backup keeps the icon as it was before the first sync; it is never overwritten.
         const QString backup = resources.filePath(backupFileName);
         if (!existsChecked(backup)) {
-            fileBytes::write(backup, fileBytes::read(icon));
+            fileBytes::write(backup, fileBytes::read(icon, fileBytes::imageLimit));
         }
         const QImage image = appIconImage::readNormalizedIcon(
             imagePath, QStringLiteral("The selected window icon image no longer exists."));
@@ -150,7 +150,7 @@ QFuture<void> WindowsBuildIdentityService::resetBuildIcon() const
         if (!existsChecked(backup)) {
             throw AppException(QStringLiteral("No default Windows icon backup is available yet."));
         }
-        fileBytes::write(resources.filePath(iconFileName), fileBytes::read(backup));
+        fileBytes::write(resources.filePath(iconFileName), fileBytes::read(backup, fileBytes::imageLimit));
     });
 }
 

@@ -9,17 +9,63 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace fileBytes {
 
-QByteArray read(const QString& path)
+QByteArray read(const QString& path, qint64 maxBytes)
 {
-    QFile file(path);
+    const auto tooLarge = [&](qint64 size) {
+        return AppException(QStringLiteral("File too large, path = '%1' (%2 bytes; at most %3 are read)")
+                                .arg(path)
+                                .arg(size)
+                                .arg(maxBytes));
+    };
+    QFile file;
+#ifdef Q_OS_UNIX
+    // Opened without waiting (a FIFO would block until someone writes to it), then looked at
+    // through the same handle, so that what is read is what was checked.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        throw AppException(QStringLiteral("Cannot open file, path = '%1' (%2)").arg(path, qt_error_string()));
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw AppException(QStringLiteral("Not a regular file, path = '%1'").arg(path));
+    }
+    if (qint64(info.st_size) > maxBytes) {
+        ::close(fd);
+        throw tooLarge(qint64(info.st_size));
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw AppException(QStringLiteral("Cannot open file, path = '%1' (%2)").arg(path, file.errorString()));
+    }
+#else
+    file.setFileName(path);
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        throw AppException(QStringLiteral("Not a regular file, path = '%1'").arg(path));
+    }
+    if (info.size() > maxBytes) {
+        throw tooLarge(info.size());
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         throw AppException(QStringLiteral("Cannot open file, path = '%1' (%2)").arg(path, file.errorString()));
     }
-    QByteArray bytes = file.readAll();
+#endif
+    // One byte more than allowed tells a file that grew since it was looked at.
+    QByteArray bytes = file.read(maxBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         throw AppException(QStringLiteral("Cannot read file, path = '%1' (%2)").arg(path, file.errorString()));
+    }
+    if (bytes.size() > maxBytes) {
+        throw tooLarge(bytes.size());
     }
     return bytes;
 }

@@ -17,7 +17,7 @@ std::optional<Json> read(const QString& path)
     }
     QByteArray bytes;
     try {
-        bytes = fileBytes::read(path);
+        bytes = fileBytes::read(path, fileBytes::settingsLimit);
     } catch (const AppException& error) {
         qCWarning(lcStorage).noquote() << "Cannot read a settings file:" << error.message();
         throw;

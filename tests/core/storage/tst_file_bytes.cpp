@@ -6,11 +6,13 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+#include <sys/stat.h>
 
 using namespace testing;
 
@@ -23,7 +25,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = QDir(dir.path()).filePath(QStringLiteral("a/b/c.json"));
         fileBytes::write(path, QByteArray("{\"x\": 1}"));
-        QCOMPARE(fileBytes::read(path), QByteArray("{\"x\": 1}"));
+        QCOMPARE(fileBytes::read(path, fileBytes::settingsLimit), QByteArray("{\"x\": 1}"));
         fileBytes::write(path, QByteArray());
         QCOMPARE(QFileInfo(path).size(), 0);
         QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
@@ -76,10 +78,56 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("theme_settings.json")});
     }
 
+    // What may lie where a settings file or a manifest is read: none of it is read whole, and
+    // nothing waits for a writer that never comes.
+    void hostileFilesAreRefusedWithoutReadingThem_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a FIFO") << QStringLiteral("fifo") << QStringLiteral("Not a regular file");
+        QTest::newRow("a sparse file of 2 GiB") << QStringLiteral("sparse") << QStringLiteral("File too large");
+        QTest::newRow("a link to /dev/zero") << QStringLiteral("zero") << QStringLiteral("Not a regular file");
+        QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("Not a regular file");
+        QTest::newRow("one byte over the limit") << QStringLiteral("over") << QStringLiteral("File too large");
+    }
+
+    void hostileFilesAreRefusedWithoutReadingThem()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("theme_settings.json"));
+        if (kind == u"fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == u"sparse") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64(2) << 30));
+        } else if (kind == u"zero") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (kind == u"folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            writeFile(path, QByteArray(int(fileBytes::settingsLimit) + 1, '{'));
+        }
+        QString failure;
+        try {
+            settingsFile::read(path);
+        } catch (const AppException& error) {
+            failure = error.message();
+        }
+        QVERIFY2(failure.startsWith(said + QStringLiteral(", path = '") + path), qPrintable(failure));
+        // Exactly at the limit is read.
+        const QString atLimit = QDir(dir.path()).filePath(QStringLiteral("at_limit"));
+        writeFile(atLimit, QByteArray(int(fileBytes::settingsLimit), ' '));
+        QCOMPARE(fileBytes::read(atLimit, fileBytes::settingsLimit).size(), fileBytes::settingsLimit);
+    }
+
     void aFileThatIsNotThereIsAnError()
     {
         QTemporaryDir dir;
-        QVERIFY_THROWS_EXCEPTION(AppException, fileBytes::read(QDir(dir.path()).filePath(QStringLiteral("none"))));
+        QVERIFY_THROWS_EXCEPTION(
+            AppException, fileBytes::read(QDir(dir.path()).filePath(QStringLiteral("none")), fileBytes::settingsLimit));
     }
 };
 

@@ -471,14 +471,10 @@ MigrationExportResult DiaryMigrationService::exportPackage(const QList<DiaryEntr
 MigrationManifest DiaryMigrationService::readManifest(const QString& packageFolder)
 {
     const QString path = QDir(packageFolder).filePath(QStringLiteral("manifest.json"));
-    QFile file(path);
-    if (!QFileInfo(path).isFile()) {
+    if (!QFileInfo::exists(path)) {
         throw AppException(QStringLiteral("manifest.json was not found in the migration package."));
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw AppException(QStringLiteral("Cannot open file, path = '%1' (%2)").arg(path, file.errorString()));
-    }
-    return parseManifest(file.readAll());
+    return parseManifest(fileBytes::read(path, fileBytes::manifestLimit));
 }
 
 MigrationManifest DiaryMigrationService::parseManifest(const QByteArray& bytes)
