@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -85,20 +86,19 @@ int main(int argc, char* argv[])
     // screen's loads that building the window starts.
     QFuture<std::optional<WindowState>> windowState = DiaryApp::readWindowState(container);
     // A diary whose database file is gone or cannot be opened is offered its newest good
-    // snapshot first; one with damaged pages as soon as the check that reads every page, which
-    // runs beside the first screen, has found them.
+    // snapshot first; one with damaged pages as soon as the check that reads every page has
+    // found them. That check takes tens of milliseconds on a diary of ten years, so it starts
+    // once the first screen and the whole list have had the two cores to themselves.
     std::optional<DamagedDiary> damaged;
-    QFuture<std::optional<DamagedDiary>> damagedPages;
     if (lock) {
         try {
             damaged = findDamagedDiary(container).result();
         } catch (const AppException&) {
             // Nothing to offer: the screens report what fails when they load.
         }
-        if (!damaged) {
-            damagedPages = findDamagedDiary(container, DiaryCheck::pages);
-        }
     }
+    const bool checkPages = lock && !damaged;
+    constexpr int pageCheckDelayMs = 1500;
     std::unique_ptr<DiaryApp> window;
     std::unique_ptr<DamagedDiaryWindow> offer;
     const auto offerSnapshot = [&](const DamagedDiary& found, const std::function<void()>& then) {
@@ -116,19 +116,23 @@ int main(int argc, char* argv[])
         window->show();
         // A draft that a crash left behind is offered before anything else is done.
         offerUnsavedDraft(container, window.get());
-        if (damagedPages.isValid()) {
-            continueOn(window.get(), damagedPages, [&](QFuture<std::optional<DamagedDiary>> done) {
-                std::optional<DamagedDiary> found;
-                try {
-                    found = takeResult(done);
-                } catch (const AppException&) {
-                    return;
-                }
-                if (found) {
-                    // The diary in the window is the damaged one until the offer is answered.
-                    window->hide();
-                    offerSnapshot(*found, [&] { window->show(); });
-                }
+        if (checkPages) {
+            QTimer::singleShot(pageCheckDelayMs, window.get(), [&] {
+                continueOn(window.get(), findDamagedDiary(container, DiaryCheck::pages),
+                           [&](QFuture<std::optional<DamagedDiary>> done) {
+                               std::optional<DamagedDiary> found;
+                               try {
+                                   found = takeResult(done);
+                               } catch (const AppException&) {
+                                   return;
+                               }
+                               if (found && !offer) {
+                                   // The diary in the window is the damaged one until the offer
+                                   // is answered.
+                                   window->hide();
+                                   offerSnapshot(*found, [&] { window->show(); });
+                               }
+                           });
             });
         }
     };

@@ -23,8 +23,8 @@ enum class DiaryCheck {
     /// few milliseconds, on the storage worker, soon enough to wait for before the first screen.
     opening,
     /// Also SQLite's quick check, which reads every page once (damaged pages beyond the schema):
-    /// tens of milliseconds for ten years of entries, so it runs on a thread of its own beside
-    /// the storage worker while the first screen is built.
+    /// 40 to 70 ms for ten years of entries, so it runs on a thread of its own beside the
+    /// storage worker, after the first screen.
     pages,
 };
 
