@@ -6,44 +6,15 @@
 #include "app/theme/application_theme.h"
 #include "app/theme/diary_style.h"
 #include "app/themed_snackbar.h"
-#include "core/platform/documents_folder.h"
 #include "core/state/future_utils.h"
 #include "core/state/provider_container.h"
-#include "core/storage/data_root.h"
-#include "core/storage/storage_worker.h"
 #include "features/diary/application/diary_replacement.h"
 #include "features/diary/presentation/localization/snapshot_strings.h"
-#include "features/diary/services/snapshot_service.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
-
-QFuture<std::optional<DamagedDiary>> findDamagedDiary(ProviderContainer& container, DiaryCheck depth)
-{
-    auto service = container.read(diarySnapshotServiceProvider);
-    const QString root = dataRoot::rootPath(*container.read(documentsFolderProvider));
-    const auto find = [service, root, depth]() -> std::optional<DamagedDiary> {
-        const std::optional<QString> problem = depth == DiaryCheck::opening ? DiarySnapshotStore::openingProblem(root)
-                                                                            : DiarySnapshotStore::diaryProblem(root);
-        if (!problem) {
-            return std::nullopt;
-        }
-        const std::optional<DiarySnapshot> snapshot = service->newestRestorable();
-        if (!snapshot) {
-            return std::nullopt;
-        }
-        return DamagedDiary{*problem, *snapshot};
-    };
-    if (depth == DiaryCheck::opening) {
-        return container.read(storageWorkerProvider)->submit(find);
-    }
-    // Its own read-only connection, on a pool thread: the storage worker meanwhile reads the
-    // first screen.
-    return QtConcurrent::run(find);
-}
 
 namespace {
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "features/diary/data/local/diary_snapshots.h"
+#include "features/diary/application/diary_replacement.h"
 
-#include <QFuture>
 #include <QWidget>
 
 #include <optional>
@@ -10,28 +9,6 @@
 class KitActionButton;
 class ProviderContainer;
 class QLabel;
-
-/// What a start found wrong with the diary's database, and the snapshot that can take its place.
-struct DamagedDiary {
-    QString problem; ///< SQLite's own words, or that the file is missing or empty
-    DiarySnapshot snapshot;
-};
-
-/// How far a look at the diary's database goes.
-enum class DiaryCheck {
-    /// A file missing or empty beside the diary's media, or one whose schema cannot be read: a
-    /// few milliseconds, on the storage worker, soon enough to wait for before the first screen.
-    opening,
-    /// Also SQLite's quick check, which reads every page once (damaged pages beyond the schema):
-    /// 40 to 70 ms for ten years of entries, so it runs on a thread of its own beside the
-    /// storage worker, after the first screen.
-    pages,
-};
-
-/// Looks at the diary's database: nothing when it is sound (or there is no diary yet), or when
-/// no snapshot could take its place.
-QFuture<std::optional<DamagedDiary>> findDamagedDiary(ProviderContainer& container,
-                                                      DiaryCheck depth = DiaryCheck::opening);
 
 /// The start screen of a diary whose database file cannot be opened: what is wrong, the newest
 /// snapshot that can be restored (its time and entries), a button that restores it

@@ -1,12 +1,16 @@
 #include "features/diary/application/diary_replacement.h"
 
+#include "core/platform/documents_folder.h"
 #include "core/state/future_utils.h"
+#include "core/storage/data_root.h"
 #include "core/storage/data_root_lock.h"
 #include "core/storage/local_storage_service.h"
 #include "core/storage/storage_worker.h"
 #include "features/diary/application/diary_controller.h"
 #include "features/diary/data/diary_repository.h"
 #include "features/diary/data/local/diary_database.h"
+
+#include <QtConcurrent/QtConcurrentRun>
 
 const Provider<DiaryReplacementController>
     diaryReplacementControllerProvider("diaryReplacementControllerProvider", [](ProviderContainer& container) {
@@ -82,4 +86,28 @@ void DiaryReplacementController::openReplacedDiary()
     m_container.reset(trashDiaryControllerProvider);
     m_container.reset(moodLibraryControllerProvider);
     m_container.reset(diarySnapshotsControllerProvider);
+}
+
+QFuture<std::optional<DamagedDiary>> findDamagedDiary(ProviderContainer& container, DiaryCheck depth)
+{
+    auto service = container.read(diarySnapshotServiceProvider);
+    const QString root = dataRoot::rootPath(*container.read(documentsFolderProvider));
+    const auto find = [service, root, depth]() -> std::optional<DamagedDiary> {
+        const std::optional<QString> problem = depth == DiaryCheck::opening ? DiarySnapshotStore::openingProblem(root)
+                                                                            : DiarySnapshotStore::diaryProblem(root);
+        if (!problem) {
+            return std::nullopt;
+        }
+        const std::optional<DiarySnapshot> snapshot = service->newestRestorable();
+        if (!snapshot) {
+            return std::nullopt;
+        }
+        return DamagedDiary{*problem, *snapshot};
+    };
+    if (depth == DiaryCheck::opening) {
+        return container.read(storageWorkerProvider)->submit(find);
+    }
+    // Its own read-only connection, on a pool thread: the storage worker stays free for the
+    // lists.
+    return QtConcurrent::run(find);
 }

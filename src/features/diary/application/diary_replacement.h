@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 /// The failure of a replacement that another quenlow keeps from starting (a command that writes
 /// the diary and still runs); screens say so in their own words.
 class DiaryWriterBusyError final : public AppException {
@@ -56,3 +58,25 @@ private:
 };
 
 extern const Provider<DiaryReplacementController> diaryReplacementControllerProvider;
+
+/// What a start found wrong with the diary's database, and the snapshot that can take its place.
+struct DamagedDiary {
+    QString problem; ///< SQLite's own words, or that the file is missing or empty
+    DiarySnapshot snapshot;
+};
+
+/// How far a look at the diary's database goes.
+enum class DiaryCheck {
+    /// A file missing or empty beside the diary's media, or one whose schema cannot be read: a
+    /// few milliseconds, on the storage worker, soon enough to wait for before the first screen.
+    opening,
+    /// Also SQLite's quick check, which reads every page once (damaged pages beyond the schema):
+    /// 40 to 70 ms for ten years of entries, so it runs on a thread of its own beside the
+    /// storage worker, after the first screen.
+    pages,
+};
+
+/// Looks at the diary's database: nothing when it is sound (or there is no diary yet), or when
+/// no snapshot could take its place.
+QFuture<std::optional<DamagedDiary>> findDamagedDiary(ProviderContainer& container,
+                                                      DiaryCheck depth = DiaryCheck::opening);
