@@ -524,7 +524,14 @@ private Q_SLOTS:
         QLockFile buildingLock(building + QStringLiteral(".lock"));
         QVERIFY(buildingLock.tryLock(0));
 
+        // A link named like a hidden folder, to a folder of the user's: never emptied.
+        writeFile(QDir(env.documentsPath()).filePath(QStringLiteral("Holiday/1.jpg")), "one");
+        QVERIFY(QFile::link(QDir(env.documentsPath()).filePath(QStringLiteral("Holiday")),
+                            QDir(store.folder()).filePath(QStringLiteral(".partial-x"))));
+
         QCOMPARE(store.thin(), QStringList{middle.name});
+        QCOMPARE(readFile(QDir(env.documentsPath()).filePath(QStringLiteral("Holiday/1.jpg"))), QByteArray("one"));
+        QVERIFY(QFile::remove(QDir(store.folder()).filePath(QStringLiteral(".partial-x"))));
         QCOMPARE(QDir(store.folder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{QStringLiteral(".partial-2026-03-03T08-59-59"), first.name, last.name}));
         QCOMPARE(readFile(QDir(building).filePath(QStringLiteral("db/diary.db"))), QByteArray("in the making"));
