@@ -243,20 +243,6 @@ QFuture<DiarySnapshot> DiarySnapshotsController::takeSnapshot()
     });
 }
 
-QFuture<SnapshotRestoreResult> DiarySnapshotsController::restore(const QString& name)
-{
-    auto service = m_container.read(diarySnapshotServiceProvider);
-    auto database = m_container.read(diaryDatabaseProvider);
-    QFuture<SnapshotRestoreResult> restored =
-        m_container.read(storageWorkerProvider)->submit([service, database, name] {
-            return service->restore(*database, name);
-        });
-    return continueOn(this, restored, [this](QFuture<SnapshotRestoreResult> done) {
-        reload();
-        return takeResult(done);
-    });
-}
-
 // DailySnapshotsController
 
 DailySnapshotsController::DailySnapshotsController(ProviderContainer& container)

@@ -24,8 +24,10 @@ struct SnapshotRestoreResult {
 /// Takes snapshots and brings one back. A restore replaces the data root by the same crash-safe
 /// swap as the migration import (DiaryMigrationService::replaceDataRoot), so an interrupted
 /// restore is finished or undone at the next start like an interrupted import. The current
-/// diary is snapshotted first, so a restore can itself be undone; the settings files and
-/// whatever else the data root holds besides the diary stay as they are.
+/// diary is snapshotted first (with its settings, lost_and_found and an unsaved draft's media),
+/// so a restore can itself be undone; the settings files and whatever else the data root holds
+/// besides the diary stay as they are, an unsaved draft keeps its media, and what the snapshot's
+/// lost_and_found held comes back beside what it holds now.
 ///
 /// Synchronous and touching the disk: run it on the storage worker.
 class DiarySnapshotService final {
@@ -57,15 +59,13 @@ struct SnapshotOverview {
     qint64 spaceUsed = 0;
 };
 
-/// The snapshots and the space they hold; reloads after its own operations.
+/// The snapshots and the space they hold; reloads after its own operations. A restore goes
+/// through DiaryReplacementController, which reloads this list afterwards.
 class DiarySnapshotsController final : public AsyncStateHolder<SnapshotOverview> {
 public:
     explicit DiarySnapshotsController(ProviderContainer& container);
 
     QFuture<DiarySnapshot> takeSnapshot();
-    /// Restores a snapshot; afterwards (also after a failure) the caller resets the diary's
-    /// providers so that every screen shows the diary now in place.
-    QFuture<SnapshotRestoreResult> restore(const QString& name);
 
 protected:
     QFuture<SnapshotOverview> build() override;
