@@ -108,12 +108,6 @@ void write(const QString& path, const QByteArray& bytes)
     if (!file.commit()) {
         fail(file.errorString());
     }
-    // The new name on the disk too; the bytes already are, so a failure here is only noted.
-    try {
-        syncFolder(folder);
-    } catch (const AppException& error) {
-        qCWarning(lcStorage).noquote() << error.message();
-    }
 }
 
 } // namespace fileBytes

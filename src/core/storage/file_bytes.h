@@ -18,7 +18,8 @@ inline constexpr qint64 imageLimit = qint64(64) << 20;
 QByteArray read(const QString& path, qint64 maxBytes);
 
 /// Creates the file's folder with its parents, writes the bytes to a temporary file in that
-/// folder, flushes it and renames it over the target, so a failure or a crash never leaves a
+/// folder, checks every step of it (a short write, the flush, fsync: a full disk is an error
+/// here), then renames it over the target, so a failure or a crash never leaves an empty or
 /// half-written file behind. Throws AppException on failure, leaving any previous file as it was.
 void write(const QString& path, const QByteArray& bytes);
 
