@@ -325,6 +325,9 @@ QString problemLine(const DataCheckProblem& problem)
         return QStringLiteral("database: ") + problem.detail;
     case DataCheckProblem::Kind::importBackup:
         return QStringLiteral("import backup: %1 (an earlier diary kept by an interrupted import)").arg(problem.path);
+    case DataCheckProblem::Kind::outsideFile:
+        return QStringLiteral("file outside the diary: entry %1, media %2: %3 (is %4; never moved or deleted)")
+            .arg(problem.entryId, problem.mediaId, problem.path, problem.detail);
     }
     return QString();
 }

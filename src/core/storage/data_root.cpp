@@ -40,21 +40,28 @@ QString mediaBaseDirectory(const DocumentsFolder& documents)
     return QDir(rootPath(documents)).filePath(QStringLiteral("user_data"));
 }
 
-bool isSetAsideForReplacement(const QString& rootPath)
+QStringList replacementLeftovers(const QString& rootPath, QStringView infix)
 {
     const QFileInfo root(QDir::cleanPath(rootPath));
-    if (root.exists()) {
-        return false;
-    }
-    const QString start = root.fileName() + replacementBackupInfix;
-    const QStringList names = root.dir().entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    return std::any_of(names.cbegin(), names.cend(), [&](const QString& name) {
-        if (!name.startsWith(start) || name.size() == start.size()) {
-            return false;
-        }
+    // Compared by hand rather than with a name filter: this runs at every start, and a name
+    // filter compiles a regular expression (the whole regex engine paged in for it).
+    const QString start = root.fileName() + infix;
+    QStringList paths;
+    for (const QString& name :
+         root.dir().entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name)) {
         const QStringView stamp = QStringView(name).mid(start.size());
-        return std::all_of(stamp.cbegin(), stamp.cend(), [](QChar c) { return c.isDigit(); });
-    });
+        if (name.startsWith(start) && !stamp.isEmpty() &&
+            std::all_of(stamp.cbegin(), stamp.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+            paths.append(root.dir().filePath(name));
+        }
+    }
+    return paths;
+}
+
+bool isSetAsideForReplacement(const QString& rootPath)
+{
+    return !QFileInfo::exists(QDir::cleanPath(rootPath)) &&
+           !replacementLeftovers(rootPath, replacementBackupInfix).isEmpty();
 }
 
 void refuseWhileSetAside(const QString& rootPath)

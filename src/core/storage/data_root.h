@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 class DocumentsFolder;
@@ -21,6 +22,12 @@ QString mediaBaseDirectory(const DocumentsFolder& documents);
 /// root while it is set aside.
 inline constexpr QStringView replacementStagingInfix = u"_import_staging_";
 inline constexpr QStringView replacementBackupInfix = u"_import_backup_";
+
+/// The folders beside the data root named exactly as a replacement names its own, the root's
+/// name, the infix and the time in digits ("quenlow_import_backup_1700000000000"; not
+/// "Quenlow_Import_Backup_holiday photos"), links among them included, sorted by name. Looks at
+/// the disk.
+QStringList replacementLeftovers(const QString& rootPath, QStringView infix);
 
 /// Whether a data root is set aside by a replacement: it is missing and a backup of it lies
 /// beside it (a swap under way, or one cut off there that the next start puts right). Nothing may

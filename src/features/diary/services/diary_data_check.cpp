@@ -1,6 +1,8 @@
 #include "features/diary/services/diary_data_check.h"
 
 #include "core/errors/app_exception.h"
+#include "core/storage/data_root.h"
+#include "core/storage/root_confinement.h"
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/data/local/diary_media_files.h"
 #include "features/diary/data/local/diary_snapshots.h"
@@ -14,6 +16,14 @@
 #include <QSet>
 
 #include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -37,6 +47,38 @@ QString freeTarget(const QString& wanted)
         }
     }
 }
+
+#ifdef Q_OS_UNIX
+/// The files below folder whose paths are no valid UTF-8 (written by another system or a
+/// program that knows no encoding): Qt's listings leave them out, so the check looks with the
+/// system's own calls. Links are not followed. Native paths.
+QList<QByteArray> undecodableFiles(const QByteArray& folder)
+{
+    QList<QByteArray> found;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) {
+        return found;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..") {
+            continue;
+        }
+        const QByteArray path = folder + '/' + name;
+        struct stat info {};
+        if (::lstat(path.constData(), &info) != 0) {
+            continue;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            found += undecodableFiles(path);
+        } else if (!path.isValidUtf8()) {
+            found.append(path);
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+#endif
 
 } // namespace
 
@@ -81,6 +123,8 @@ QString DiaryDataCheck::kindName(DataCheckProblem::Kind kind)
         return QStringLiteral("database");
     case DataCheckProblem::Kind::importBackup:
         return QStringLiteral("import_backup");
+    case DataCheckProblem::Kind::outsideFile:
+        return QStringLiteral("outside_file");
     }
     return QString();
 }
@@ -118,6 +162,7 @@ DataCheckReport DiaryDataCheck::run(DiaryDatabase& database, bool repair) const
         return report;
     }
     report.entryCount = int(entries.size());
+    const RootConfinement root(m_root);
     QSet<QString> named;
     for (const DiaryEntry& entry : std::as_const(entries)) {
         for (const DiaryMedia& media : entry.media) {
@@ -125,6 +170,11 @@ DataCheckReport DiaryDataCheck::run(DiaryDatabase& database, bool repair) const
             named.insert(path);
             if (!QFileInfo(path).isFile()) {
                 report.problems.append(DataCheckProblem{Kind::missingFile, media.path, entry.id, media.id, QString()});
+                continue;
+            }
+            if (!root.holds(path)) {
+                report.problems.append(DataCheckProblem{Kind::outsideFile, media.path, entry.id, media.id,
+                                                        QFileInfo(path).canonicalFilePath()});
                 continue;
             }
             const QString folder =
@@ -156,18 +206,42 @@ DataCheckReport DiaryDataCheck::run(DiaryDatabase& database, bool repair) const
     for (const QString& path : std::as_const(unreferenced)) {
         report.problems.append(DataCheckProblem{Kind::unreferencedFile, path, QString(), QString(), QString()});
     }
+#ifdef Q_OS_UNIX
+    // No row can name a file whose name Qt cannot read; it is shown with its undecodable bytes
+    // replaced, and the repair moves it by its own bytes.
+    const QList<QByteArray> undecodable = undecodableFiles(QFile::encodeName(mediaBase));
+    for (const QByteArray& path : undecodable) {
+        ++report.fileCount;
+        report.problems.append(DataCheckProblem{Kind::unreferencedFile, QString::fromUtf8(path), QString(), QString(),
+                                                QStringLiteral("the file's name is not valid UTF-8")});
+    }
+#endif
 
     // Backups of an earlier diary that an interrupted import had to keep.
-    const QFileInfo rootInfo(m_root);
-    const QStringList backups = rootInfo.dir().entryList({rootInfo.fileName() + QStringLiteral("_import_backup_*")},
-                                                         QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-    for (const QString& name : backups) {
-        report.problems.append(
-            DataCheckProblem{Kind::importBackup, rootInfo.dir().filePath(name), QString(), QString(), QString()});
+    for (const QString& path : dataRoot::replacementLeftovers(m_root, dataRoot::replacementBackupInfix)) {
+        report.problems.append(DataCheckProblem{Kind::importBackup, path, QString(), QString(), QString()});
     }
 
     if (repair) {
         const QDir lostAndFound(QDir(m_root).filePath(lostAndFoundName()));
+#ifdef Q_OS_UNIX
+        for (const QByteArray& path : undecodable) {
+            // The name as shown, which is valid UTF-8: the bytes that were not are replaced.
+            const QString shown = QString::fromUtf8(path);
+            const QString target = freeTarget(lostAndFound.filePath(QDir(m_root).relativeFilePath(shown)));
+            QString reason;
+            if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+                reason = QStringLiteral("Cannot create directory, path = '%1'").arg(QFileInfo(target).absolutePath());
+            } else if (::rename(path.constData(), QFile::encodeName(target).constData()) != 0) {
+                reason = QString::fromLocal8Bit(std::strerror(errno));
+            }
+            if (reason.isEmpty()) {
+                report.moved.append(DataCheckMove{shown, target});
+            } else {
+                report.unrepaired.append(DataCheckProblem{Kind::unreferencedFile, shown, QString(), QString(), reason});
+            }
+        }
+#endif
         for (const QString& path : std::as_const(unreferenced)) {
             const QString target = freeTarget(lostAndFound.filePath(QDir(m_root).relativeFilePath(path)));
             QString reason;

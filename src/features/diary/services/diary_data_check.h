@@ -13,6 +13,7 @@ struct DataCheckProblem {
         misplacedFile,    ///< a file outside the folder its entry's trash state and media type call for
         database,         ///< the database file fails its integrity or foreign key check
         importBackup,     ///< a backup of an earlier diary that an interrupted import left beside the root
+        outsideFile,      ///< a media row names a file that, with its links followed, lies outside the root
     };
     Kind kind = Kind::database;
     QString path;    ///< the file or folder concerned (empty for database problems)
@@ -40,7 +41,8 @@ struct DataCheckReport {
 };
 
 /// Checks a data root against its database: rows naming missing files, files no row names,
-/// entries whose trash state and folder disagree, the database's integrity, and backups an
+/// entries whose trash state and folder disagree, rows naming files outside the root (which the
+/// app never moves or deletes), the database's integrity, and backups an
 /// interrupted import left behind. The repair only moves files that no row names into
 /// "lost_and_found" under the data root, keeping their place below it; it deletes nothing.
 ///

@@ -4,10 +4,12 @@
 #include "core/json/json.h"
 #include "core/platform/documents_folder.h"
 #include "core/storage/data_root.h"
+#include "core/storage/root_confinement.h"
 #include "core/storage/settings_file.h"
 #include "core/storage/storage_log.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 const Provider<DraftRecoveryStorage>
     draftRecoveryStorageProvider("draftRecoveryStorageProvider", [](ProviderContainer& container) {
@@ -250,8 +252,11 @@ QStringList DraftRecoveryStorage::mediaPathsUnder(const QString& dataRootPath)
     const std::optional<RecoveredEditorDraft> draft = RecoveredEditorDraft::fromJson(*stored);
     QStringList paths;
     if (draft) {
+        const RootConfinement root(dataRootPath);
         for (const DiaryMedia& media : draft->media) {
-            paths.append(media.path);
+            if (root.holds(media.path)) {
+                paths.append(media.path);
+            }
         }
     }
     return paths;
@@ -263,7 +268,22 @@ std::optional<RecoveredEditorDraft> DraftRecoveryStorage::read() const
     if (!stored || !stored->is_object()) {
         return std::nullopt;
     }
-    return RecoveredEditorDraft::fromJson(*stored);
+    std::optional<RecoveredEditorDraft> draft = RecoveredEditorDraft::fromJson(*stored);
+    if (draft) {
+        // The editor keeps a draft's media under the data root; a draft file naming anything
+        // else (edited by hand, or pointing through a link) does not offer it back.
+        const RootConfinement root(dataRoot::rootPath(*m_documents));
+        // (A file that is missing shows as missing, wherever the draft says it was.)
+        draft->media.removeIf([&](const DiaryMedia& media) {
+            if (!QFileInfo::exists(media.path) || root.holds(media.path)) {
+                return false;
+            }
+            qCWarning(lcStorage).noquote()
+                << "The unsaved draft names a file outside the diary; leaving it out:" << media.path;
+            return true;
+        });
+    }
+    return draft;
 }
 
 void DraftRecoveryStorage::write(const RecoveredEditorDraft& draft) const

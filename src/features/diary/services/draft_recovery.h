@@ -47,9 +47,9 @@ public:
     void write(const RecoveredEditorDraft& draft) const;
     void remove() const;
 
-    /// The media files that the draft kept under a data root names (nothing without a draft, or
-    /// when its file cannot be understood). Before the entry is saved only the draft knows of
-    /// them: whoever replaces or tidies the media folders keeps them.
+    /// The media files that the draft kept under a data root names, those that with their links
+    /// followed lie below it (nothing without a draft, or when its file cannot be understood). Before the entry is
+    /// saved only the draft knows of them: whoever replaces or tidies the media folders keeps them.
     static QStringList mediaPathsUnder(const QString& dataRootPath);
 
 private:

@@ -5,6 +5,7 @@
 #include "core/platform/documents_folder.h"
 #include "core/storage/data_root.h"
 #include "core/storage/file_copy.h"
+#include "core/storage/root_confinement.h"
 #include "core/storage/storage_worker.h"
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/data/local/snapshot_log.h"
@@ -39,9 +40,6 @@ namespace {
 const QString databaseRelative = QStringLiteral("db/diary.db");
 const QString mediaRelative = QStringLiteral("user_data");
 
-/// Gives every file below source a name at the same place below target (a hard link where the
-/// volume allows one, else a copy on the disk), and notes the folders that gained entries
-/// (relative to target).
 /// Gives a file a second name at relative below target (a hard link where the volume allows
 /// one, else a copy on the disk), making its folder, and notes that folder (relative to target).
 void placeFile(const QString& file, const QString& target, const QString& relative, QSet<QString>& folders)
@@ -55,6 +53,9 @@ void placeFile(const QString& file, const QString& target, const QString& relati
     linkOrCopyFile(file, destination);
 }
 
+/// Gives every file below source a name at the same place below target (a hard link where the
+/// volume allows one, else a copy on the disk), and notes the folders that gained entries
+/// (relative to target).
 void linkTree(const QString& source, const QString& target, const QString& relativeBase, QSet<QString>& folders)
 {
     QDirIterator it(source, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
@@ -63,6 +64,22 @@ void linkTree(const QString& source, const QString& target, const QString& relat
         const QString below = QDir(source).relativeFilePath(file);
         placeFile(file, target, relativeBase.isEmpty() ? below : relativeBase + u'/' + below, folders);
     }
+}
+
+/// The first thing below folder that is neither a regular file nor a folder (a link, a pipe, a
+/// device), links not followed.
+std::optional<QString> foreignMediaEntry(const QString& folder)
+{
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        if (info.isSymLink() || info.isJunction() || (!info.isFile() && !info.isDir())) {
+            return path;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -119,6 +136,15 @@ SnapshotRestoreResult DiarySnapshotService::restore(DiaryDatabase& openDatabase,
             QStringLiteral("The snapshot '%1' cannot be restored: its database is damaged (%2).").arg(name, *problem));
     }
 
+    // A snapshot folder can be copied in by hand: what it brings into the diary must be the
+    // diary's own files, not links to files elsewhere (which the live diary would then move
+    // and delete) nor pipes or devices.
+    if (const std::optional<QString> foreign = foreignMediaEntry(QDir(found->path).filePath(mediaRelative))) {
+        throw AppException(QStringLiteral("The snapshot '%1' cannot be restored: '%2' is not a regular file (a link, "
+                                          "a pipe or a device); a snapshot holds only the diary's own files.")
+                               .arg(name, *foreign));
+    }
+
     SnapshotRestoreResult result;
     result.restored = *found;
     openDatabase.close();
@@ -145,11 +171,13 @@ SnapshotRestoreResult DiarySnapshotService::restore(DiaryDatabase& openDatabase,
             if (media == SnapshotMedia::databaseOnly) {
                 // The snapshot kept no files: the ones its database names come from the current
                 // diary, where they still are.
+                const RootConfinement confinement(root);
                 for (const QString& path : DiarySnapshotStore::mediaPathsOf(database)) {
                     const QString relative = QDir(root).relativeFilePath(path);
                     const QString destination = QDir(staging).filePath(relative);
-                    if (relative.startsWith(QStringLiteral("..")) || !QFileInfo(path).isFile() ||
-                        QFileInfo::exists(destination)) {
+                    const QFileInfo info(path);
+                    if (relative.startsWith(QStringLiteral("..")) || info.isSymLink() || !info.isFile() ||
+                        !confinement.holds(path) || QFileInfo::exists(destination)) {
                         continue;
                     }
                     QDir().mkpath(QFileInfo(destination).absolutePath());

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
@@ -194,6 +195,54 @@ private Q_SLOTS:
         }
         QCOMPARE(mediaFiles(env), filesBefore);
         QCOMPARE(store.repository.listEntries() + store.repository.listTrashedEntries(), rowsBefore);
+    }
+
+    // A row naming a file outside the diary (written by hand, or a link planted in a media
+    // folder): trash and restore leave that file where it is, emptying the trash never deletes
+    // it and names it among the files left; the entry's own files move as always.
+    void filesOutsideTheDiaryAreNeverMovedOrDeleted_data()
+    {
+        QTest::addColumn<QString>("named");
+        QTest::newRow("a path elsewhere") << QStringLiteral("{outside}");
+        QTest::newRow("a link in the images folder") << QStringLiteral("{images}/planted.jpg");
+        QTest::newRow("a path climbing out of the root") << QStringLiteral("{images}/../../../../Holiday photos/1.jpg");
+    }
+
+    void filesOutsideTheDiaryAreNeverMovedOrDeleted()
+    {
+        QFETCH(QString, named);
+        TestEnvironment env;
+        Store store(env);
+        const QString outside = QDir(env.documentsPath()).filePath(QStringLiteral("Holiday photos/1.jpg"));
+        writeFile(outside, "the user's photo");
+        const QString images = store.storage->imagesDirectory();
+        const QString path =
+            QString(named).replace(QStringLiteral("{outside}"), outside).replace(QStringLiteral("{images}"), images);
+        if (named.endsWith(u"planted.jpg")) {
+            QVERIFY(QFile::link(outside, path));
+        }
+        const QString own = QDir(images).filePath(QStringLiteral("own.jpg"));
+        writeFile(own, "the diary's photo");
+        DiaryEntryInput input;
+        input.title = QStringLiteral("planted");
+        input.mood = DiaryMood::fallback();
+        input.media = {DiaryMedia{QStringLiteral("outside"), MediaType::image, path, std::nullopt, std::nullopt},
+                       DiaryMedia{QStringLiteral("own"), MediaType::image, own, std::nullopt, std::nullopt}};
+        const DiaryEntry created = store.repository.createEntry(input);
+
+        const DiaryEntry trashed = store.repository.trashEntry(created);
+        QCOMPARE(trashed.media.at(0).path, path);
+        QVERIFY(trashed.media.at(1).path.startsWith(store.storage->trashImagesDirectory()));
+        const DiaryEntry restored = store.repository.restoreEntry(trashed);
+        QCOMPARE(restored.media.at(0).path, path);
+        QCOMPARE(QFileInfo(restored.media.at(1).path).absolutePath(), images);
+        QCOMPARE(readFile(outside), QByteArray("the user's photo"));
+
+        const DiaryEntry again = store.repository.trashEntry(restored);
+        const QStringList left = store.repository.deleteEntriesForGood({again});
+        QCOMPARE(left, QStringList{path});
+        QCOMPARE(readFile(outside), QByteArray("the user's photo"));
+        QVERIFY(!QFileInfo::exists(again.media.at(1).path));
     }
 
     void extraCopiesThatCannotGoAreNamedInTheFailure()

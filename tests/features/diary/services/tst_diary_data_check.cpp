@@ -12,6 +12,9 @@
 #include <QTest>
 #include <QUuid>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace testing;
 using Kind = DataCheckProblem::Kind;
 
@@ -118,6 +121,10 @@ private Q_SLOTS:
             << QStringLiteral("trash the row only") << Kind::misplacedFile << QStringLiteral("live");
         QTest::newRow("a media row of no entry") << QStringLiteral("orphan row") << Kind::database << QString();
         QTest::newRow("a backup an import kept") << QStringLiteral("backup") << Kind::importBackup << QString();
+        QTest::newRow("a row names a file elsewhere")
+            << QStringLiteral("row outside") << Kind::outsideFile << QStringLiteral("live");
+        QTest::newRow("the photo is a link to a file elsewhere")
+            << QStringLiteral("link outside") << Kind::outsideFile << QStringLiteral("live");
     }
 
     void findsEachKindOfDamage()
@@ -141,9 +148,23 @@ private Q_SLOTS:
         } else if (damage == u"orphan row") {
             execRaw(dbPath, QStringLiteral("INSERT INTO diary_media (id, diary_id, type, path) "
                                            "VALUES ('m', 'nobody', 'image', '/x.jpg')"));
+        } else if (damage == u"row outside" || damage == u"link outside") {
+            const QString outside = QDir(env.documentsPath()).filePath(QStringLiteral("elsewhere/secret.jpg"));
+            writeFile(outside, "not the diary's");
+            path = damage == u"row outside" ? outside : diary.live.media[0].path;
+            if (damage == u"row outside") {
+                execRaw(dbPath, QStringLiteral("UPDATE diary_media SET path = '%1' WHERE id = 'photo'").arg(outside));
+                QVERIFY(QFile::remove(diary.live.media[0].path));
+            } else {
+                QVERIFY(QFile::remove(path));
+                QVERIFY(QFile::link(outside, path));
+            }
         } else {
             path = env.dataRoot() + QStringLiteral("_import_backup_1700000000000");
             QVERIFY(QDir().mkpath(path));
+            // Folders of the user's that only look like one.
+            QVERIFY(QDir().mkpath(QDir(env.documentsPath()).filePath(QStringLiteral("Quenlow_Import_Backup_2020"))));
+            QVERIFY(QDir().mkpath(env.dataRoot() + QStringLiteral("_import_backup_1700000000000 old")));
         }
 
         const DataCheckReport report = check(env);
@@ -155,6 +176,12 @@ private Q_SLOTS:
         }
         if (kind == Kind::misplacedFile) {
             QCOMPARE(problem.detail, QDir(env.dataRoot()).filePath(QStringLiteral("user_data/trash/images")));
+        }
+        if (kind == Kind::outsideFile) {
+            QCOMPARE(problem.detail,
+                     QFileInfo(QDir(env.documentsPath()).filePath(QStringLiteral("elsewhere/secret.jpg")))
+                         .canonicalFilePath());
+            QCOMPARE(DiaryDataCheck::kindName(kind), QStringLiteral("outside_file"));
         }
         if (kind == Kind::database) {
             QVERIFY2(problem.detail.contains(QStringLiteral("diary_media")), qPrintable(problem.detail));
@@ -184,6 +211,38 @@ private Q_SLOTS:
         QCOMPARE(readFile(report.moved[0].to), QByteArray("stray"));
         QCOMPARE(readFile(earlier), QByteArray("earlier"));
         QCOMPARE(readFile(diary.live.media[0].path), QByteArray("photo"));
+        QVERIFY(check(env).isClean());
+    }
+
+    // A file whose name is no valid UTF-8 (copied from another system) is invisible to Qt's
+    // listings: the check still finds it, and the repair moves it by its own bytes.
+    void aFileWhoseNameIsNotUtf8IsFoundAndMoved()
+    {
+        TestEnvironment env;
+        buildDiary(env);
+        const QByteArray folder =
+            QFile::encodeName(QDir(env.dataRoot()).filePath(QStringLiteral("user_data/trash/video")));
+        QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
+        const QByteArray raw = folder + "/clip-\xff\xfe.mp4";
+        {
+            const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, "clip", 4), ssize_t(4));
+            ::close(fd);
+        }
+        const QString shown = QString::fromUtf8(raw);
+
+        const DataCheckReport found = check(env);
+        QCOMPARE(kinds(found), QList<Kind>{Kind::unreferencedFile});
+        QCOMPARE(found.problems.first().path, shown);
+        QCOMPARE(found.fileCount, 3);
+
+        const DataCheckReport repaired = check(env, true);
+        QCOMPARE(repaired.moved.size(), 1);
+        QVERIFY(repaired.isClean());
+        QVERIFY(::access(raw.constData(), F_OK) != 0);
+        QCOMPARE(readFile(repaired.moved.first().to), QByteArray("clip"));
+        QVERIFY(repaired.moved.first().to.startsWith(QDir(env.dataRoot()).filePath(QStringLiteral("lost_and_found/"))));
         QVERIFY(check(env).isClean());
     }
 

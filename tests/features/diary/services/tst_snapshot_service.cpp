@@ -744,6 +744,87 @@ private Q_SLOTS:
         QCOMPARE(service.store().list().size(), 1);
     }
 
+    // A snapshot folder copied in by hand may hold a link to a file elsewhere (a restore would
+    // land the link in the diary, which then moves and deletes what it points to) or a pipe.
+    void aRestoreRefusesASnapshotHoldingLinksOrPipes_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("a link to a file elsewhere") << QStringLiteral("user_data/diary/images/passwd.jpg");
+        QTest::newRow("a media file replaced by a link") << QStringLiteral("user_data/diary/images/a-1.jpg");
+        QTest::newRow("a link to a folder elsewhere") << QStringLiteral("user_data/diary/video");
+        QTest::newRow("a pipe") << QStringLiteral("user_data/diary/images/fifo.jpg");
+    }
+
+    void aRestoreRefusesASnapshotHoldingLinksOrPipes()
+    {
+        QFETCH(QString, planted);
+        TestEnvironment env;
+        buildDiary(env);
+        const DiarySnapshotService service(env.dataRoot(), env.clockPtr());
+        const DiarySnapshot good = service.takeSnapshot(SnapshotReason::manual);
+        const QString outside = QDir(env.documentsPath()).filePath(QStringLiteral("private/passwd"));
+        writeFile(QDir(outside).filePath(QStringLiteral("secret.jpg")), "secret");
+        const QString path = QDir(good.path).filePath(planted);
+        QFile::remove(path);
+        if (planted.endsWith(u"fifo.jpg")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (planted.endsWith(u"video")) {
+            QVERIFY(QFile::link(outside, path));
+        } else {
+            QVERIFY(QFile::link(QDir(outside).filePath(QStringLiteral("secret.jpg")), path));
+        }
+        const Contents before = readContents(env);
+
+        DiaryDatabase open(env.documents(), env.clockPtr());
+        try {
+            service.restore(open, good.name);
+            QFAIL("the restore should refuse the snapshot");
+        } catch (const AppException& error) {
+            QVERIFY2(error.message().contains(path) && error.message().contains(QStringLiteral("not a regular file")),
+                     qPrintable(error.message()));
+        }
+        open.close();
+        QCOMPARE(readContents(env).mediaBytes, before.mediaBytes);
+        QCOMPARE(service.store().list().size(), 1);
+        QCOMPARE(readFile(QDir(outside).filePath(QStringLiteral("secret.jpg"))), QByteArray("secret"));
+        QVERIFY(!QFileInfo::exists(QDir(env.dataRoot()).filePath(QStringLiteral("user_data/diary/images/passwd.jpg"))));
+    }
+
+    // A row naming a link out of the diary, or a file elsewhere: the snapshot takes in neither.
+    void aSnapshotTakesInNoFileFromElsewhere()
+    {
+        TestEnvironment env;
+        const Diary diary = buildDiary(env);
+        const QString outside = QDir(env.documentsPath()).filePath(QStringLiteral("private/secret.jpg"));
+        writeFile(outside, "secret");
+        QVERIFY(QFile::remove(diary.files.at(0)));
+        QVERIFY(QFile::link(outside, diary.files.at(0)));
+        const QString database = databaseFile(env);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            db.setDatabaseName(database);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("UPDATE diary_media SET path = '%1' WHERE id = 'a-m2'").arg(outside)));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+
+        const DiarySnapshot taken = DiarySnapshotStore(env.dataRoot(), env.clockPtr()).take(SnapshotReason::manual);
+        QCOMPARE(taken.mediaCount, 1);
+        QCOMPARE(taken.mediaMissing, 2);
+        QStringList held;
+        QDirIterator it(taken.path, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            QVERIFY2(!QFileInfo(file).isSymLink(), qPrintable(file));
+            held.append(QDir(taken.path).relativeFilePath(file));
+        }
+        held.sort();
+        QCOMPARE(held, (QStringList{QStringLiteral("db/diary.db"), QStringLiteral("manifest.json"),
+                                    QStringLiteral("user_data/trash/audio/a-3.m4a")}));
+    }
+
     void aRestoreKilledAtAnyPointLeavesOneWholeDiary_data()
     {
         QTest::addColumn<QByteArray>("killAt");

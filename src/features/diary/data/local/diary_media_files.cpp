@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/storage/file_copy.h"
 #include "core/storage/local_storage_service.h"
+#include "core/storage/root_confinement.h"
 #include "core/storage/storage_log.h"
 
 #include <QDir>
@@ -100,9 +101,17 @@ QList<MediaFileMove> DiaryMediaFiles::place(const QList<DiaryMedia>& media, bool
     QList<MediaFileMove> moves;
     moves.reserve(media.size());
     QSet<QString> folders;
+    const RootConfinement root(m_storage.appRootDirectory());
     try {
         for (const DiaryMedia& item : media) {
             if (!QFileInfo(item.path).isFile()) {
+                moves.append(MediaFileMove{item, item});
+                continue;
+            }
+            // Moving it would take the file away from wherever it lives and delete the original:
+            // a file outside the diary keeps its place, and its row its path.
+            if (!root.holds(item.path)) {
+                qCWarning(lcStorage).noquote() << "Leaving alone a media file outside the diary:" << item.path;
                 moves.append(MediaFileMove{item, item});
                 continue;
             }
@@ -141,11 +150,22 @@ QStringList DiaryMediaFiles::dropNewNames(const QList<MediaFileMove>& moves)
 
 QStringList DiaryMediaFiles::removeFiles(const QList<DiaryMedia>& media)
 {
+    const RootConfinement root(m_storage.appRootDirectory());
     QStringList paths;
+    QStringList outside;
     for (const DiaryMedia& item : media) {
-        paths.append(item.path);
+        if (!QFileInfo::exists(item.path)) {
+            continue;
+        }
+        // A row naming a file outside the diary (or a link out of it) never deletes that file.
+        if (root.holds(item.path)) {
+            paths.append(item.path);
+        } else {
+            qCWarning(lcStorage).noquote() << "Not deleting a media file outside the diary:" << item.path;
+            outside.append(item.path);
+        }
     }
-    return removePaths(paths);
+    return outside + removePaths(paths);
 }
 
 void DiaryMediaFiles::deleteFiles(const QList<DiaryMedia>& media)

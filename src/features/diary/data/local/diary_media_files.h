@@ -36,7 +36,8 @@ public:
     QString directoryFor(MediaType type, bool trash);
 
     /// Gives each existing file a new name in the trash (or live) folder of its type, keeping
-    /// the old name; one move per record, in order (a missing file keeps its path). The new
+    /// the old name; one move per record, in order (a missing file, and one that with its links
+    /// followed lies outside the data root, keeps its path). The new
     /// names are flushed to the disk. When a file cannot be placed, the names placed before it
     /// are removed again and the error is passed on; a name that cannot be removed is named in
     /// the error.
@@ -51,7 +52,8 @@ public:
     /// that could not be deleted are named in the error thrown afterwards.
     void deleteFiles(const QList<DiaryMedia>& media);
     /// Deletes each file that exists, as deleteFiles does, and gives the paths that could not be
-    /// deleted instead of failing.
+    /// deleted instead of failing. A file that with its links followed lies outside the data root
+    /// is never deleted: it is among the paths given back.
     QStringList removeFiles(const QList<DiaryMedia>& media);
 
     /// The media folder of a type relative to the data root, e.g. "user_data/trash/audio".

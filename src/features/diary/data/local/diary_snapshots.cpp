@@ -7,6 +7,7 @@
 #include "core/storage/data_root.h"
 #include "core/storage/file_bytes.h"
 #include "core/storage/file_copy.h"
+#include "core/storage/root_confinement.h"
 #include "core/storage/settings_file.h"
 #include "core/storage/tree_removal.h"
 #include "features/diary/data/local/snapshot_log.h"
@@ -368,10 +369,7 @@ SnapshotVolume SnapshotVolume::system()
         return storage.isValid() ? storage.bytesAvailable() : qint64(-1);
     };
     volume.reserveBytes = [](const QString& folder) {
-        // Copies leave room for the diary to go on: a twentieth of the disk, at least 256 MB.
-        const QStorageInfo storage(folder);
-        const qint64 total = storage.isValid() ? storage.bytesTotal() : 0;
-        return std::max<qint64>(qint64(256) * 1024 * 1024, total / 20);
+        return freeSpaceReserve(folder);
     };
     return volume;
 }
@@ -492,12 +490,16 @@ DiarySnapshot DiarySnapshotStore::take(SnapshotReason reason, const QStringList&
             qCWarning(lcSnapshots).noquote() << "Cannot read the media of the database:" << error.message();
         }
 
-        // Each file once, even when rows share it.
+        // Each file once, even when rows share it. A row naming a link, or a file that with its
+        // links followed lies outside the root, keeps nothing: a snapshot never takes in a
+        // file from elsewhere, which a restore would then bring into the diary.
         QStringList relatives;
         QSet<QString> seen;
+        const RootConfinement confinement(m_root);
         for (const QString& path : std::as_const(mediaPaths)) {
             const std::optional<QString> relative = relativeBelow(m_root, path);
-            if (!relative || !QFileInfo(path).isFile()) {
+            const QFileInfo info(path);
+            if (!relative || info.isSymLink() || !info.isFile() || !confinement.holds(path)) {
                 ++snapshot.mediaMissing;
                 continue;
             }

@@ -13,6 +13,7 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -109,6 +110,39 @@ private Q_SLOTS:
         DraftRecoveryStorage storage(env.documents());
         writeFile(storage.filePath(), bytes);
         QVERIFY(!storage.read());
+    }
+
+    // A draft file edited by hand (or a link planted in a media folder) names a file elsewhere:
+    // it is neither offered back as the draft's image nor kept for it by a restore or a check.
+    void aDraftNamingFilesOutsideTheDiaryDoesNotOfferThem()
+    {
+        TestEnvironment env;
+        DraftRecoveryStorage storage(env.documents());
+        const QString images = QDir(env.dataRoot()).filePath(u"user_data/diary/images"_s);
+        const QString own = QDir(images).filePath(u"own.jpg"_s);
+        const QString outside = QDir(env.documentsPath()).filePath(u"private/passwd.jpg"_s);
+        const QString planted = QDir(images).filePath(u"planted.jpg"_s);
+        const QString missing = QDir(images).filePath(u"gone.jpg"_s);
+        writeFile(own, "own");
+        writeFile(outside, "secret");
+        QVERIFY(QFile::link(outside, planted));
+        RecoveredEditorDraft draft = sampleDraft();
+        const auto image = [](const QString& id, const QString& path) {
+            return DiaryMedia{id, MediaType::image, path, std::nullopt, std::nullopt};
+        };
+        draft.media = {image(u"own"_s, own), image(u"outside"_s, outside), image(u"planted"_s, planted),
+                       image(u"climbing"_s, images + u"/../../../../private/passwd.jpg"_s),
+                       image(u"missing"_s, missing)};
+        storage.write(draft);
+
+        const std::optional<RecoveredEditorDraft> read = storage.read();
+        QVERIFY(read);
+        QList<QString> ids;
+        for (const DiaryMedia& media : read->media) {
+            ids.append(media.id);
+        }
+        QCOMPARE(ids, (QList<QString>{u"own"_s, u"missing"_s}));
+        QCOMPARE(DraftRecoveryStorage::mediaPathsUnder(env.dataRoot()), QStringList{own});
     }
 
     void theDraftIsWrittenAfterAPauseAndRemovedBySaving()
