@@ -1,6 +1,7 @@
 #include "app/app_icon_image.h"
 
 #include "core/errors/app_exception.h"
+#include "core/imaging/image_decoding.h"
 #include "core/storage/file_bytes.h"
 
 #include <QBuffer>
@@ -507,7 +508,8 @@ QImage decode(const QByteArray& bytes)
     // No format given: the reader recognises the image by its content, not by a file name.
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    return reader.read();
+    // The icon is a few hundred pixels: a phone photo is decoded at a fraction of its size.
+    return imageDecoding::readLimited(reader, imageDecoding::shownPixels);
 }
 
 QImage readNormalizedIcon(const QString& path, const QString& missingMessage)

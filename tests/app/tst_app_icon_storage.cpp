@@ -1,6 +1,7 @@
 #include "app/app_icon_controller.h"
 #include "app/app_icon_image.h"
 #include "app/app_icon_storage.h"
+#include "support/phone_photo.h"
 #include "support/test_support.h"
 
 #include <QBuffer>
@@ -621,6 +622,21 @@ private Q_SLOTS:
         // A 256 square passes unchanged, which the build icon relies on.
         const QImage preset = appIconImage::renderPresetImage(AppIconPreset::terminalCore);
         QCOMPARE(appIconImage::normalizeIcon(preset), preset);
+    }
+
+    // A 48-megapixel phone photo (above what the image reader decodes whole) becomes the icon.
+    void aPhonePhotoBecomesTheIcon()
+    {
+        TestEnvironment env;
+        auto controller = env.container().read(appIconControllerProvider);
+        await(controller->future());
+        const QString picked = QDir(env.documentsPath()).filePath(QStringLiteral("phone.jpg"));
+        writeFile(picked, phonePhotoJpeg());
+        await(controller->setCustomImage(picked));
+        const QImage icon(AppIconStorage(env.documents()).windowIconFile());
+        QVERIFY(!icon.isNull());
+        QVERIFY(icon.pixelColor(icon.width() / 2, icon.height() / 4).red() > 180);
+        QVERIFY(icon.pixelColor(icon.width() / 2, icon.height() * 3 / 4).blue() > 180);
     }
 
     void unusablePicksFailAndChangeNothing_data()

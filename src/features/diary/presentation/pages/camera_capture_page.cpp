@@ -8,6 +8,7 @@
 #include "app/theme/application_theme.h"
 #include "app/theme/diary_theme.h"
 #include "app/themed_snackbar.h"
+#include "core/imaging/image_decoding.h"
 #include "core/platform/clock.h"
 #include "core/state/future_utils.h"
 #include "core/storage/local_storage_service.h"
@@ -904,7 +905,7 @@ void CameraCapturePage::showPhoto()
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    m_photo->setImage(reader.read());
+    m_photo->setImage(imageDecoding::readLimited(reader, imageDecoding::shownPixels));
 }
 
 /// One button of the bottom bar as the state wants it.

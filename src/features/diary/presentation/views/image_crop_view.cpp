@@ -1,6 +1,7 @@
 #include "features/diary/presentation/views/image_crop_view.h"
 
 #include "core/errors/app_exception.h"
+#include "core/imaging/image_decoding.h"
 #include "core/state/future_utils.h"
 
 #include <QBuffer>
@@ -26,7 +27,7 @@ void ImageCropController::setImageBytes(const QByteArray& bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    m_image = reader.read();
+    m_image = imageDecoding::readLimited(reader, imageDecoding::shownPixels);
     if (m_image.isNull()) {
         m_cropRect = QRect();
     } else {

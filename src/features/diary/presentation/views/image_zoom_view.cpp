@@ -4,6 +4,7 @@
 #include "app/kit/kit_control_look.h"
 #include "app/theme/application_theme.h"
 #include "app/theme/diary_theme.h"
+#include "core/imaging/image_decoding.h"
 #include "core/state/future_utils.h"
 
 #include <QImageReader>
@@ -27,13 +28,9 @@ ImageZoomView::ImageZoomView(const QString& path, QWidget* parent)
     QFuture<QImage> decoded = QtConcurrent::run([path] {
         QImageReader reader(path);
         reader.setAutoTransform(true);
-        // Large enough for deep zoom on any screen, small enough that a panorama stays cheap.
-        constexpr int longestSide = 8192;
-        const QSize size = reader.size();
-        if (size.isValid() && std::max(size.width(), size.height()) > longestSide) {
-            reader.setScaledSize(size.scaled(longestSide, longestSide, Qt::KeepAspectRatio));
-        }
-        return reader.read();
+        // Large enough for deep zoom on any screen; a phone's 48 or 108 megapixels are decoded
+        // at a half or a quarter of their size.
+        return imageDecoding::readLimited(reader, imageDecoding::shownPixels);
     });
     continueOn(this, decoded, [this](QFuture<QImage> done) {
         QImage image;

@@ -6,6 +6,7 @@
 #include "features/diary/presentation/views/image_zoom_view.h"
 #include "features/diary/presentation/views/local_video_player.h"
 #include "support/media_files.h"
+#include "support/phone_photo.h"
 #include "support/test_support.h"
 
 #include <QAbstractButton>
@@ -219,6 +220,20 @@ private Q_SLOTS:
         QCOMPARE(viewer->scale(), 1.0);
         QCOMPARE(viewer->offset(), QPointF());
         QCOMPARE(viewer->imageRect(), fitted);
+    }
+
+    // A phone's 48-megapixel photo (195 MB decoded whole, above the image reader's limit)
+    // shows, decoded at half its size.
+    void aPhonePhotoShows()
+    {
+        const QString path = m_files.filePath(u"phone.jpg"_qs);
+        writeFile(path, phonePhotoJpeg());
+        ImagePreviewPage page(*m_container, DiaryMedia{u"p"_qs, MediaType::image, path, std::nullopt, std::nullopt});
+        page.resize(1200, 800);
+        page.show();
+        QTRY_COMPARE_WITH_TIMEOUT(page.viewer()->loadState(), ImageZoomView::LoadState::ready, 30000);
+        const QRectF fitted = page.viewer()->imageRect();
+        QCOMPARE(qRound(fitted.width() * 3), qRound(fitted.height() * 4));
     }
 
     void aBrokenPictureShowsTheBrokenImageIcon()
