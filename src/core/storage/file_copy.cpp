@@ -6,6 +6,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
+
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <algorithm>
@@ -27,6 +30,13 @@ bool syncOpenFile(QFileDevice& file)
     Q_UNUSED(file);
     return true;
 #endif
+}
+
+qint64 freeSpaceReserve(const QString& folder)
+{
+    const QStorageInfo storage(folder);
+    const qint64 total = storage.isValid() ? storage.bytesTotal() : 0;
+    return std::max<qint64>(qint64(256) * 1024 * 1024, total / 20);
 }
 
 bool tryHardLink(const QString& source, const QString& target)

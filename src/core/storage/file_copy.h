@@ -29,6 +29,11 @@ bool tryHardLink(const QString& source, const QString& target);
 /// allows one, else a copy flushed to the disk. The source keeps its name. Throws AppException.
 void linkOrCopyFile(const QString& source, const QString& target);
 
+/// The free space that copies of the diary's files (a snapshot without hard links, an import)
+/// leave on the volume of a folder, so that the diary and the system can go on: a twentieth of
+/// the volume, at least 256 MB. Looks at the disk.
+qint64 freeSpaceReserve(const QString& folder);
+
 /// Asks the system to put an open file's bytes on the disk (fsync, FlushFileBuffers); false when
 /// it reports a failure (a full disk on a file system that allocates late, an I/O error).
 bool syncOpenFile(QFileDevice& file);

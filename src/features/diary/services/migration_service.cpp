@@ -8,6 +8,7 @@
 #include "core/storage/file_bytes.h"
 #include "core/storage/file_copy.h"
 #include "core/storage/local_storage_service.h"
+#include "core/storage/root_confinement.h"
 #include "core/storage/tree_removal.h"
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/data/local/diary_media_files.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 const Provider<DiaryMigrationService>
@@ -125,16 +127,45 @@ std::optional<QString> optionalString(const Json& object, const char* key, const
     return json::toString(*value);
 }
 
-std::optional<qint64> optionalInteger(const Json& object, const char* key, const QString& where)
+/// An integer within [low, high]; a number past them (18446744073709551615 would wrap to -1)
+/// is refused with the field named, never cut to fit.
+qint64 integerWithin(const Json& value, const QString& field, qint64 low, qint64 high)
+{
+    const bool fits = value.is_number_unsigned() ? value.get<quint64>() <= quint64(high)
+                                                 : value.get<qint64>() >= low && value.get<qint64>() <= high;
+    if (!fits) {
+        throw AppException(QStringLiteral("Invalid value in manifest.json: %1 is out of range (%2; from %3 to %4).")
+                               .arg(field, QString::fromStdString(value.dump()))
+                               .arg(low)
+                               .arg(high));
+    }
+    return value.get<qint64>();
+}
+
+/// Times are milliseconds since 1970, from the year 1 to the year 9999.
+constexpr qint64 earliestMillis = -62135596800000;
+constexpr qint64 latestMillis = 253402300799999;
+
+std::optional<qint64> optionalInteger(const Json& object, const char* key, const QString& where, qint64 low,
+                                      qint64 high)
 {
     const Json* value = optionalMember(object, key);
     if (!value) {
         return std::nullopt;
     }
+    const QString field = where + u'.' + QString::fromLatin1(key);
     if (!value->is_number_integer()) {
-        invalid(where + u'.' + QString::fromLatin1(key), "an integer or null");
+        invalid(field, "an integer or null");
     }
-    return value->get<qint64>();
+    return integerWithin(*value, field, low, high);
+}
+
+std::optional<QDateTime> optionalTime(const Json& object, const char* key, const QString& where)
+{
+    if (const std::optional<qint64> millis = optionalInteger(object, key, where, earliestMillis, latestMillis)) {
+        return localTimeFromMillis(*millis);
+    }
+    return std::nullopt;
 }
 
 DiaryMood readMood(const Json& value, const QString& where)
@@ -146,7 +177,9 @@ DiaryMood readMood(const Json& value, const QString& where)
     mood.id = optionalString(value, "id", where).value_or(QStringLiteral("neutral"));
     mood.label = optionalString(value, "label", where).value_or(QString());
     mood.emoji = optionalString(value, "emoji", where).value_or(QStringLiteral("🙂"));
-    mood.sortOrder = int(optionalInteger(value, "sort_order", where).value_or(0));
+    mood.sortOrder = int(
+        optionalInteger(value, "sort_order", where, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())
+            .value_or(0));
     if (const Json* isDefault = optionalMember(value, "is_default")) {
         if (!isDefault->is_boolean()) {
             invalid(where + QStringLiteral(".is_default"), "a boolean or null");
@@ -189,11 +222,10 @@ MigrationManifest::Entry readEntry(const Json& value, const QString& where, cons
     if (!created || !created->is_number_integer()) {
         invalid(where + QStringLiteral(".created_at"), "an integer");
     }
-    entry.createdAt = localTimeFromMillis(created->get<qint64>());
+    entry.createdAt = localTimeFromMillis(
+        integerWithin(*created, where + QStringLiteral(".created_at"), earliestMillis, latestMillis));
     entry.location = optionalString(value, "location", where);
-    if (const std::optional<qint64> trashed = optionalInteger(value, "trashed_at", where)) {
-        entry.trashedAt = localTimeFromMillis(*trashed);
-    }
+    entry.trashedAt = optionalTime(value, "trashed_at", where);
     if (const Json* tags = optionalMember(value, "tags")) {
         if (!tags->is_array()) {
             invalid(where + QStringLiteral(".tags"), "an array or null");
@@ -222,10 +254,12 @@ MigrationManifest::Entry readEntry(const Json& value, const QString& where, cons
             attachment.media.type =
                 (type && type->is_string()) ? mediaTypeFromName(json::toString(*type)) : MediaType::image;
             attachment.relativePath = requiredString(element, "relative_path", mediaWhere);
-            attachment.media.durationLabel = optionalString(element, "duration_label", mediaWhere);
-            if (const std::optional<qint64> captured = optionalInteger(element, "captured_at", mediaWhere)) {
-                attachment.media.capturedAt = localTimeFromMillis(*captured);
+            if (std::any_of(attachment.relativePath.cbegin(), attachment.relativePath.cend(),
+                            [](QChar c) { return c.category() == QChar::Other_Control; })) {
+                invalid(mediaWhere + QStringLiteral(".relative_path"), "a path without control characters");
             }
+            attachment.media.durationLabel = optionalString(element, "duration_label", mediaWhere);
+            attachment.media.capturedAt = optionalTime(element, "captured_at", mediaWhere);
             item.media.append(attachment);
         }
     }
@@ -306,19 +340,8 @@ QString newestBackup(const QStringList& backups)
 /// is a link is no folder this code made: it is reported and left as it is.
 QStringList siblings(const QString& dataRootPath, const QString& prefix)
 {
-    const QFileInfo root(dataRootPath);
-    // Compared by hand rather than with a name filter: this runs at every start, and a name
-    // filter compiles a regular expression (the whole regex engine paged in for it).
-    const QString start = root.fileName() + prefix;
     QStringList paths;
-    for (const QString& name :
-         root.dir().entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name)) {
-        const QStringView stamp = QStringView(name).mid(start.size());
-        if (!name.startsWith(start) || stamp.isEmpty() ||
-            !std::all_of(stamp.cbegin(), stamp.cend(), [](QChar c) { return c.isDigit(); })) {
-            continue;
-        }
-        const QString path = root.dir().filePath(name);
+    for (const QString& path : dataRoot::replacementLeftovers(dataRootPath, prefix)) {
         if (QFileInfo(path).isSymLink() || QFileInfo(path).isJunction()) {
             qCWarning(lcMigration).noquote() << "Leaving alone a link named like an import's folder:" << path;
             continue;
@@ -368,11 +391,26 @@ MigrationExportResult DiaryMigrationService::exportPackage(const QList<DiaryEntr
         QList<DiaryEntry> entries = activeEntries;
         entries.append(trashedEntries);
 
+        // A package carries the diary's own files: a row naming a file elsewhere on the disk (or
+        // a link out of the diary) does not put that file into it.
+        const RootConfinement confinement(dataRoot::rootPath(*m_documents));
+        const auto carried = [&](const DiaryMedia& media) {
+            if (!QFileInfo(media.path).isFile()) {
+                return false;
+            }
+            if (!confinement.holds(media.path)) {
+                qCWarning(lcMigration).noquote()
+                    << "Leaving out of the package a file outside the diary:" << media.path;
+                return false;
+            }
+            return true;
+        };
+        QHash<QString, bool> carriedPaths;
         MigrationProgress state;
         for (const DiaryEntry& entry : std::as_const(entries)) {
             for (const DiaryMedia& media : entry.media) {
                 const QFileInfo info(media.path);
-                if (info.isFile()) {
+                if (carriedPaths.insert(media.path, carried(media)).value()) {
                     ++state.filesTotal;
                     state.bytesTotal += info.size();
                 }
@@ -398,7 +436,7 @@ MigrationExportResult DiaryMigrationService::exportPackage(const QList<DiaryEntr
             QList<QPair<DiaryMedia, QString>> copied;
             for (const DiaryMedia& media : entry.media) {
                 const QFileInfo info(media.path);
-                if (!info.isFile()) {
+                if (!carriedPaths.value(media.path)) {
                     continue;
                 }
                 const QString folder = QStringLiteral("media/") + status + u'/' + mediaFolderName(media.type);
@@ -594,9 +632,13 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
     const qint64 stamp = m_clock->nowMillis();
 
     // Resolve every source first: a missing file fails the import before anything is copied.
+    // A file the manifest names several times (by one entry or by many) is copied once; its
+    // other rows get names of their own for the same bytes (hard links), so a package of one
+    // photo named by a thousand entries takes the space of one photo.
     MigrationProgress state;
     PackageFiles packageFiles(packageFolder);
     QList<QList<QString>> sources;
+    QSet<QString> counted;
     for (const MigrationManifest::Entry& item : std::as_const(manifest.entries)) {
         QList<QString> entrySources;
         for (const MigrationManifest::Media& media : item.media) {
@@ -605,9 +647,13 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
                 throw AppException(QStringLiteral("Missing media file in migration package: ") +
                                    QDir(packageFolder).filePath(media.relativePath));
             }
-            entrySources.append(*source);
+            const QFileInfo info(*source);
+            entrySources.append(info.canonicalFilePath());
             ++state.filesTotal;
-            state.bytesTotal += QFileInfo(*source).size();
+            if (!counted.contains(entrySources.constLast())) {
+                counted.insert(entrySources.constLast());
+                state.bytesTotal += info.size();
+            }
         }
         sources.append(entrySources);
     }
@@ -623,14 +669,28 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
                                           .arg(packageFolder);
 
     // The new root is built beside the current one, which stays until the end: the package's
-    // files must fit next to it. A file that the manifest lists twice is copied twice.
-    const QStorageInfo volume(rootInfo.absolutePath());
-    if (volume.isValid() && volume.bytesAvailable() >= 0 && state.bytesTotal > volume.bytesAvailable()) {
-        throw AppException(QStringLiteral("Not enough free space to import the package: its media files need %1 MB, "
-                                          "and %2 MB are free on the disk of '%3'.")
-                               .arg(double(state.bytesTotal) / 1e6, 0, 'f', 1)
-                               .arg(double(volume.bytesAvailable()) / 1e6, 0, 'f', 1)
-                               .arg(rootInfo.absolutePath()));
+    // files must fit next to it, with room left for the diary and the system to go on.
+    const QString parent = rootInfo.absolutePath();
+    const qint64 reserve = freeSpaceReserve(parent);
+    const auto refuseWithoutRoom = [&](qint64 needed) {
+        const QStorageInfo volume(parent);
+        const qint64 available = volume.isValid() ? volume.bytesAvailable() : -1;
+        if (available >= 0 && needed + reserve > available) {
+            throw AppException(QStringLiteral("Not enough free space to import the package: its media files need %1 MB "
+                                              "and %2 MB must stay free, but %3 MB are free on the disk of '%4'. "
+                                              "Nothing was changed.")
+                                   .arg(double(needed) / 1e6, 0, 'f', 1)
+                                   .arg(double(reserve) / 1e6, 0, 'f', 1)
+                                   .arg(double(available) / 1e6, 0, 'f', 1)
+                                   .arg(parent));
+        }
+    };
+    refuseWithoutRoom(state.bytesTotal);
+    // Everything below is built beside the root: a folder that cannot be written to fails the
+    // import before the snapshot of the current diary is taken for nothing.
+    if (!QFileInfo(parent).isWritable()) {
+        throw AppException(
+            QStringLiteral("Cannot import into '%1': the folder is read-only. Nothing was changed.").arg(parent));
     }
 
     // The diary being replaced stays restorable from the snapshots for a while.
@@ -647,6 +707,8 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
             report();
             QSet<QString> usedPaths;
             QSet<QString> createdFolders;
+            // The copy in the staging folder of each source file copied so far.
+            QHash<QString, QString> copies;
             for (qsizetype e = 0; e < manifest.entries.size(); ++e) {
                 MigrationManifest::Entry& item = manifest.entries[e];
                 const bool trashed = item.entry.trashedAt.has_value();
@@ -665,14 +727,25 @@ MigrationImportResult DiaryMigrationService::importPackage(DiaryDatabase& openDa
                         }
                         createdFolders.insert(folder);
                     }
-                    const qint64 before = state.bytesDone;
-                    copyFileContents(
-                        source, QDir(staging).filePath(relative),
-                        [&](qint64 copied) {
-                            state.bytesDone = before + copied;
-                            report();
-                        },
-                        CopyFlush::toDisk);
+                    const QString target = QDir(staging).filePath(relative);
+                    const auto copied = copies.constFind(source);
+                    if (copied == copies.constEnd() || !tryHardLink(*copied, target)) {
+                        if (copied != copies.constEnd()) {
+                            // The volume gives no second names: a second copy, while it fits.
+                            const qint64 size = QFileInfo(source).size();
+                            refuseWithoutRoom(size);
+                            state.bytesTotal += size;
+                        }
+                        const qint64 before = state.bytesDone;
+                        copyFileContents(
+                            source, target,
+                            [&](qint64 done) {
+                                state.bytesDone = before + done;
+                                report();
+                            },
+                            CopyFlush::toDisk);
+                        copies.insert(source, target);
+                    }
                     usedPaths.insert(relative);
                     ++state.filesDone;
                     report();

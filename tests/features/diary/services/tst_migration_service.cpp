@@ -3,6 +3,7 @@
 #include "features/diary/data/local/diary_database.h"
 #include "features/diary/data/local/diary_snapshots.h"
 #include "features/diary/services/migration_service.h"
+#include "support/file_size_limit.h"
 #include "support/read_only_folder.h"
 #include "support/test_support.h"
 
@@ -10,9 +11,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStorageInfo>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -259,6 +262,23 @@ private Q_SLOTS:
         QTest::newRow("time is text")
             << QByteArray(R"({"format_version": 1, "entries": [{"id": "a", "created_at": "yesterday"}]})")
             << QStringLiteral("Invalid value in manifest.json: entries[0].created_at must be an integer.");
+        QTest::newRow("time past 64 bits")
+            << QByteArray(R"({"format_version": 1, "entries": [{"id": "a", "created_at": 18446744073709551615}]})")
+            << QStringLiteral("Invalid value in manifest.json: entries[0].created_at is out of range "
+                              "(18446744073709551615; from -62135596800000 to 253402300799999).");
+        QTest::newRow("time past the year 9999")
+            << QByteArray(R"({"format_version": 1, "entries": [{"id": "a", "created_at": 1, "trashed_at": )"
+                          R"(-9223372036854775808}]})")
+            << QStringLiteral("Invalid value in manifest.json: entries[0].trashed_at is out of range");
+        QTest::newRow("sort order past an int")
+            << QByteArray(R"({"format_version": 1, "mood_library": [{"id": "x", "sort_order": 9999999999999}], )"
+                          R"("entries": []})")
+            << QStringLiteral("Invalid value in manifest.json: mood_library[0].sort_order is out of range");
+        QTest::newRow("a NUL in a path")
+            << QByteArray(R"({"format_version": 1, "entries": [{"id": "a", "created_at": 1, "media": [)"
+                          R"({"id": "m", "type": "image", "relative_path": "media/a\u0000.jpg"}]}]})")
+            << QStringLiteral("Invalid value in manifest.json: entries[0].media[0].relative_path must be a path "
+                              "without control characters.");
         QTest::newRow("media not an array")
             << QByteArray(R"({"format_version": 1, "entries": [{"id": "a", "created_at": 1, "media": {}}]})")
             << QStringLiteral("Invalid value in manifest.json: entries[0].media must be an array or null.");
@@ -572,26 +592,32 @@ private Q_SLOTS:
         QVERIFY(!DiaryMigrationService::recoverInterruptedImport(env.dataRoot()));
     }
 
-    void aPackageThatDoesNotFitIsRefusedBeforeAnythingChanges()
+    // The package's files would fit, but would not leave the reserve free (a twentieth of the
+    // volume, at least 256 MB) that the diary and the system need to go on.
+    void aPackageThatDoesNotLeaveTheReserveIsRefusedBeforeAnythingChanges()
     {
         TestEnvironment env;
         buildDiary(env);
         const auto before = snapshot(env.dataRoot());
         const QStorageInfo volume(env.documentsPath());
         QVERIFY(volume.isValid() && volume.bytesAvailable() > 0);
-        // One file that fits on its own (sparse: it takes no room here), listed by two entries:
-        // each listing is a copy of its own, and two do not fit.
+        const qint64 reserve = std::max<qint64>(qint64(256) * 1024 * 1024, volume.bytesTotal() / 20);
+        if (volume.bytesAvailable() < reserve) {
+            QSKIP("This volume is already fuller than the reserve.");
+        }
+        // Sparse: it takes no room here.
         const QString package = QDir(env.documentsPath()).filePath(QStringLiteral("pkg"));
         const QString big = QDir(package).filePath(QStringLiteral("media/active/images/big.jpg"));
         writeFile(big, "");
         QFile file(big);
-        QVERIFY(file.resize(volume.bytesAvailable() / 10 * 6));
+        QVERIFY(file.resize(volume.bytesAvailable() - reserve / 2));
         writeFile(
             QDir(package).filePath(QStringLiteral("manifest.json")),
             R"({"format_version": 1, "entries": [)"
-            R"({"id": "a", "created_at": 1, "media": [{"id": "m1", "relative_path": "media/active/images/big.jpg"}]},)"
-            R"({"id": "b", "created_at": 2, "media": [{"id": "m2", "relative_path": "media/active/images/big.jpg"}]}]})");
+            R"({"id": "a", "created_at": 1, "media": [{"id": "m1", "relative_path": "media/active/images/big.jpg"}]}]})");
 
+        // Should the check let it through, the copy stops at 64 MB instead of filling the disk.
+        const FileSizeLimit limit(qint64(64) * 1024 * 1024);
         DiaryDatabase open(env.documents(), env.clockPtr());
         LocalStorageService storage(env.documents());
         DiaryMigrationService service(env.documents(), env.clockPtr());
@@ -599,12 +625,88 @@ private Q_SLOTS:
             service.importPackage(open, package, storage);
             QFAIL("the import should be refused");
         } catch (const AppException& error) {
-            QVERIFY2(error.message().startsWith(QStringLiteral("Not enough free space to import the package")),
+            QVERIFY2(error.message().startsWith(QStringLiteral("Not enough free space to import the package")) &&
+                         error.message().contains(QStringLiteral("must stay free")),
                      qPrintable(error.message()));
         }
         QCOMPARE(snapshot(env.dataRoot()), before);
         QCOMPARE(QDir(env.documentsPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
                  (QStringList{QStringLiteral("pkg"), QStringLiteral("quenlow")}));
+    }
+
+    // The new diary is built beside the current one: in a read-only Documents folder the import
+    // fails before it takes a snapshot of the current diary for nothing.
+    void aReadOnlyDocumentsFolderFailsBeforeTheSnapshot()
+    {
+        TestEnvironment source;
+        const QString package =
+            exportSample(source, buildDiary(source), QDir(source.documentsPath()).filePath(QStringLiteral("out")));
+        TestEnvironment env;
+        buildDiary(env);
+        const QString snapshots = QDir(env.documentsPath()).filePath(QStringLiteral("quenlow_snapshots"));
+        QVERIFY(QDir().mkpath(snapshots));
+        const auto before = snapshot(env.dataRoot());
+        DiaryDatabase open(env.documents(), env.clockPtr());
+        LocalStorageService storage(env.documents());
+        DiaryMigrationService service(env.documents(), env.clockPtr());
+        {
+            const ReadOnlyFolder readOnly(env.documentsPath());
+            if (!readOnly.isActive()) {
+                QSKIP("This machine cannot make a folder read-only.");
+            }
+            try {
+                service.importPackage(open, package, storage);
+                QFAIL("the import should fail");
+            } catch (const AppException& error) {
+                QVERIFY2(error.message().contains(QStringLiteral("read-only")), qPrintable(error.message()));
+            }
+        }
+        open.close();
+        QVERIFY(QDir(snapshots).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        QCOMPARE(snapshot(env.dataRoot()), before);
+    }
+
+    // One file named by many rows (of many entries, and twice by one) comes in once: every row
+    // gets a name of its own for the same bytes, so the package takes the room of one file.
+    void aFileNamedByManyRowsIsCopiedOnce()
+    {
+        TestEnvironment env;
+        const QString package = QDir(env.documentsPath()).filePath(QStringLiteral("pkg"));
+        writeFile(QDir(package).filePath(QStringLiteral("media/active/images/one.jpg")), QByteArray(1 << 20, 'x'));
+        QVERIFY(QFile::link(QStringLiteral("one.jpg"),
+                            QDir(package).filePath(QStringLiteral("media/active/images/alias.jpg"))));
+        QByteArray entries;
+        constexpr int entryCount = 60;
+        for (int i = 0; i < entryCount; ++i) {
+            entries += QStringLiteral(R"(%1{"id": "e%2", "created_at": %2, "media": [)"
+                                      R"({"id": "m%2", "relative_path": "media/active/images/one.jpg"},)"
+                                      R"({"id": "n%2", "relative_path": "media/active/images/alias.jpg"}]})")
+                           .arg(i == 0 ? QString() : QStringLiteral(","))
+                           .arg(i + 1)
+                           .toUtf8();
+        }
+        writeFile(QDir(package).filePath(QStringLiteral("manifest.json")),
+                  R"({"format_version": 1, "entries": [)" + entries + "]}");
+
+        DiaryDatabase open(env.documents(), env.clockPtr());
+        LocalStorageService storage(env.documents());
+        DiaryMigrationService service(env.documents(), env.clockPtr());
+        QCOMPARE(service.importPackage(open, package, storage).entryCount, entryCount);
+
+        DiaryDatabase imported(env.documents(), env.clockPtr());
+        QSet<QString> paths;
+        QSet<quint64> inodes;
+        for (const DiaryEntry& entry : imported.listEntries()) {
+            for (const DiaryMedia& media : entry.media) {
+                paths.insert(media.path);
+                struct stat info {};
+                QCOMPARE(::stat(QFile::encodeName(media.path).constData(), &info), 0);
+                inodes.insert(quint64(info.st_ino));
+                QCOMPARE(QFileInfo(media.path).size(), qint64(1 << 20));
+            }
+        }
+        QCOMPARE(paths.size(), 2 * entryCount);
+        QCOMPARE(inodes.size(), 1);
     }
 
     void manifestDefaultsForMoodsAndNulls()
