@@ -85,7 +85,17 @@ QString LocalStorageService::lowerCaseExtension(const QString& path)
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
     // A leading dot starts a hidden name, not an extension.
-    return dot <= 0 ? QString() : name.mid(dot).toLower();
+    if (dot <= 0) {
+        return QString();
+    }
+    // Letters and digits only: a control character in a name would travel into every copy.
+    QString extension;
+    for (const QChar c : QStringView(name).mid(dot + 1)) {
+        if (c.isLetterOrNumber()) {
+            extension.append(c.toLower());
+        }
+    }
+    return extension.isEmpty() ? QString() : u'.' + extension;
 }
 
 QString LocalStorageService::newUuid()

@@ -39,6 +39,8 @@ private Q_SLOTS:
         QTest::newRow("two dots") << QStringLiteral("scan.final.PnG") << QStringLiteral(".png");
         QTest::newRow("none") << QStringLiteral("README") << QString();
         QTest::newRow("hidden file") << QStringLiteral(".secret") << QString();
+        QTest::newRow("a control character") << QStringLiteral("x.JP\ng") << QStringLiteral(".jpg");
+        QTest::newRow("only punctuation") << QStringLiteral("x.)]") << QString();
     }
 
     void copiesGetUuidNamesWithLowerCaseExtensions()

@@ -37,7 +37,17 @@ QString truncateWhole(const QString& text, qsizetype maxUnits)
 QString uniqueFileName(const QString& fileName, const QSet<QString>& usedRelativePaths, const QString& folder)
 {
     const qsizetype dot = fileName.lastIndexOf(u'.');
-    const QString extension = dot > 0 ? fileName.mid(dot) : QString();
+    // Letters and digits only: a control character or a bracket in a package's file name
+    // would split the Markdown link that names the file ("x.jp\ng").
+    QString extension;
+    for (const QChar c : QStringView(fileName).mid(dot > 0 ? dot + 1 : fileName.size())) {
+        if (c.isLetterOrNumber()) {
+            extension.append(c);
+        }
+    }
+    if (!extension.isEmpty()) {
+        extension.prepend(u'.');
+    }
     QString stem = sanitizeFileName(dot > 0 ? fileName.left(dot) : fileName);
     if (stem.isEmpty()) {
         stem = QStringLiteral("file");

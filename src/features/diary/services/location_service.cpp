@@ -282,6 +282,9 @@ QFuture<std::optional<QString>> LocationService::reverseGeocode(GeoPosition posi
     // The transfer time-out only restarts on every received byte; the deadline below bounds the
     // whole exchange, body included.
     request.setTransferTimeout(timeLimitMs);
+    // One request to the configured server, as the AI client: a redirect is an answer without a
+    // place, never a request to wherever it points (with the position in its query).
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // The host only: the query holds the position.
     const QString host = request.url().host();
     qCDebug(lcLocation).noquote() << "Geocoding request to" << host << "started";
@@ -303,7 +306,7 @@ QFuture<std::optional<QString>> LocationService::reverseGeocode(GeoPosition posi
         reply->deleteLater();
         std::optional<QString> text;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() == QNetworkReply::NoError && status < 400) {
+        if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
             text = placeTextFromAnswer(reply->readAll(), locale);
         }
         qCDebug(lcLocation).noquote().nospace()

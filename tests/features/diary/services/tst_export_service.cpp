@@ -376,6 +376,12 @@ private Q_SLOTS:
         QTest::newRow("hidden name") << QStringLiteral(".profile") << QStringList{} << QStringLiteral(".profile");
         QTest::newRow("other folder") << QStringLiteral("x.jpg") << QStringList{QStringLiteral("n/x.jpg")}
                                       << QStringLiteral("x.jpg");
+        QTest::newRow("a line break in the extension")
+            << QStringLiteral("x.jp\ng") << QStringList{} << QStringLiteral("x.jpg");
+        QTest::newRow("link syntax in the extension")
+            << QStringLiteral("x.jpg)](evil") << QStringList{} << QStringLiteral("x.jpgevil");
+        QTest::newRow("nothing left of the extension")
+            << QStringLiteral("x.\t") << QStringList{} << QStringLiteral("x");
     }
 
     void uniqueNames()

@@ -36,7 +36,7 @@ const QString foundText = QStringLiteral("text:Nanjing Road, Huangpu, Shanghai")
 /// configured status and body, or holds the request open, or sends a body that never ends.
 class FakeNominatim final {
 public:
-    enum class Mode { answer, hold, trickle, unannounced };
+    enum class Mode { answer, hold, trickle, unannounced, redirect };
 
     struct Request {
         QString path;
@@ -79,6 +79,13 @@ private:
         switch (mode) {
         case Mode::answer:
             responder.write(body, {{QByteArrayLiteral("Content-Type"), contentType}}, status);
+            return;
+        case Mode::redirect:
+            // Elsewhere on the same server, which would give a whole answer; the body says so too.
+            responder.write(body,
+                            {{QByteArrayLiteral("Content-Type"), contentType},
+                             {QByteArrayLiteral("Location"), url().toEncoded() + "/reverse?moved=1"}},
+                            QHttpServerResponder::StatusCode::Found);
             return;
         case Mode::hold:
             m_held.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
@@ -719,6 +726,7 @@ private Q_SLOTS:
         QTest::newRow("refused connection") << "refused" << english() << englishText;
         QTest::newRow("invalid json") << "invalid" << english() << englishText;
         QTest::newRow("nothing usable") << "empty object" << english() << englishText;
+        QTest::newRow("a redirect is not followed") << "redirect" << english() << englishText;
     }
 
     void geocodingFailuresGiveCoordinates()
@@ -734,6 +742,8 @@ private Q_SLOTS:
             server.mode = FakeNominatim::Mode::hold;
         } else if (failure == QStringLiteral("refused")) {
             url.setPort(closedPort());
+        } else if (failure == QStringLiteral("redirect")) {
+            server.mode = FakeNominatim::Mode::redirect;
         } else if (failure == QStringLiteral("invalid")) {
             server.body = "<html>";
         } else {
@@ -743,6 +753,9 @@ private Q_SLOTS:
         positions->current = shanghai;
         LocationService service(positions, optionsFor(url, 400ms));
         QCOMPARE(describe(await(service.lookupCurrentLocation(locale), 8000)), expected);
+        if (failure == QStringLiteral("redirect")) {
+            QCOMPARE(server.requests.size(), 1);
+        }
     }
 
     void lookupNeverRaises()
