@@ -53,8 +53,9 @@ const char* const usageText =
     "  import-package FOLDER --yes      Replace all local data with the package in FOLDER.\n"
     "  export-entry ENTRY_ID FOLDER [--language english|chinese]\n"
     "                                   Export one entry as Markdown and text into FOLDER.\n"
-    "  check [--json] [--repair]        Check the data: rows naming missing files, files no row\n"
-    "                                   names, entries in the wrong folder, the database file.\n"
+    "  check [--json] [--repair]        Check the data: rows naming missing files or files outside\n"
+    "                                   the diary, files no row names, entries in the wrong\n"
+    "                                   folder, the database file.\n"
     "                                   Exits 1 when something is wrong. --repair moves the files\n"
     "                                   no row names into \"lost_and_found\" (deletes nothing).\n"
     "  snapshot                         Take a snapshot of the diary now and print its name.\n"
@@ -326,8 +327,9 @@ QString problemLine(const DataCheckProblem& problem)
     case DataCheckProblem::Kind::importBackup:
         return QStringLiteral("import backup: %1 (an earlier diary kept by an interrupted import)").arg(problem.path);
     case DataCheckProblem::Kind::outsideFile:
-        return QStringLiteral("file outside the diary: entry %1, media %2: %3 (is %4; never moved or deleted)")
-            .arg(problem.entryId, problem.mediaId, problem.path, problem.detail);
+        return QStringLiteral("file outside the diary: entry %1, media %2: %3%4 (never moved or deleted)")
+            .arg(problem.entryId, problem.mediaId, problem.path,
+                 problem.detail == problem.path ? QString() : QStringLiteral(", a link to ") + problem.detail);
     }
     return QString();
 }
