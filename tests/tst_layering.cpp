@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -109,13 +110,46 @@ QString moduleOf(const QString& path)
     return dot < 0 ? path : path.left(dot);
 }
 
-/// Wrong-way includes and widget headers below the widget layer, one line each.
+/// The top folders of the sources ("app/", "core/", ...): a project header is named from one of
+/// them, in quotes.
+QStringList projectFolders(const QString& root)
+{
+    QStringList folders{QStringLiteral("app/"), QStringLiteral("core/"), QStringLiteral("features/"),
+                        QStringLiteral("tools/")};
+    for (const QString& name : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!folders.contains(name + u'/')) {
+            folders.append(name + u'/');
+        }
+    }
+    return folders;
+}
+
+/// Wrong-way includes, project headers not named from the source root (which would pass the
+/// rules below unseen: src/ is on every include path, so <features/...> and "../../app/..."
+/// compile), and widget headers below the widget layer, one line each.
 QStringList layeringViolations(const QString& root)
 {
     QStringList violations;
     const QSet<QString> widgets = widgetHeaders();
+    const QStringList folders = projectFolders(root);
+    const auto fromProject = [&](const QString& target) {
+        return std::any_of(folders.cbegin(), folders.cend(),
+                           [&](const QString& folder) { return target.startsWith(folder); });
+    };
     for (const Include& include : readIncludes(root)) {
         const QString where = QStringLiteral("%1:%2: ").arg(include.file).arg(include.line);
+        if (include.quoted && (!fromProject(include.target) || include.target.contains(QStringLiteral("./")))) {
+            violations.append(where +
+                              QStringLiteral("includes \"%1\", a project header not named from the source root (src/)")
+                                  .arg(include.target));
+            continue;
+        }
+        if (!include.quoted && fromProject(include.target)) {
+            violations.append(where + QStringLiteral("includes <%1>, a project header in angle brackets (name it in "
+                                                     "quotes, from the source root)")
+                                          .arg(include.target));
+            continue;
+        }
         if (include.quoted) {
             for (const LayerRule& rule : layerRules()) {
                 if (!include.file.startsWith(rule.folder)) {
@@ -250,6 +284,24 @@ private Q_SLOTS:
         QTest::newRow("a service includes a widget by module path")
             << QStringLiteral("features/diary/services/ai.cpp") << QStringLiteral("#include <QtWidgets/QWidget>")
             << QStringLiteral("features/diary/services/ai.cpp:2: includes <QtWidgets/QWidget>");
+        // Named so, the wrong-way edges below would not be seen by the rules above.
+        QTest::newRow("core includes a screen in angle brackets")
+            << QStringLiteral("core/storage/thing.cpp")
+            << QStringLiteral("#include <features/diary/presentation/pages/home_page.h>")
+            << QStringLiteral("core/storage/thing.cpp:2: includes <features/diary/presentation/pages/home_page.h>, a "
+                              "project header in angle brackets");
+        QTest::newRow("a service climbs to the app")
+            << QStringLiteral("features/diary/services/export.cpp")
+            << QStringLiteral("#include \"../../../app/localization/app_strings.h\"")
+            << QStringLiteral("features/diary/services/export.cpp:2: includes \"../../../app/localization/"
+                              "app_strings.h\", a project header not named from the source root");
+        QTest::newRow("a header named from its own folder")
+            << QStringLiteral("features/diary/domain/mood.cpp") << QStringLiteral("#include \"diary_entry.h\"")
+            << QStringLiteral("features/diary/domain/mood.cpp:2: includes \"diary_entry.h\", a project header not "
+                              "named from the source root");
+        QTest::newRow("a dot inside a root-relative name")
+            << QStringLiteral("core/state/x.cpp") << QStringLiteral("#include \"core/./../app/router.h\"")
+            << QStringLiteral("core/state/x.cpp:2: includes \"core/./../app/router.h\"");
     }
 
     void theCheckFindsAPlantedWrongInclude()
