@@ -82,6 +82,21 @@ QFuture<bool> QtModalDialogs::confirm(QWidget* context, const KitConfirmationReq
     return openModalDialog(new KitConfirmationDialog(request, context ? context->window() : nullptr));
 }
 
+QFuture<KitConfirmationAnswer> QtModalDialogs::ask(QWidget* context, const KitConfirmationRequest& request)
+{
+    auto* dialog = new KitConfirmationDialog(request, context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    DialogAnswer<KitConfirmationAnswer> answer;
+    QObject::connect(dialog, &QDialog::finished, dialog, [answer](int result) {
+        answer.give(result == QDialog::Accepted                        ? KitConfirmationAnswer::confirmed
+                    : result == KitConfirmationDialog::cancelledResult ? KitConfirmationAnswer::cancelled
+                                                                       : KitConfirmationAnswer::dismissed);
+    });
+    answer.fallBackOnDestruction(dialog, KitConfirmationAnswer::dismissed);
+    dialog->open();
+    return answer.future();
+}
+
 QFuture<std::optional<QDate>> QtModalDialogs::pickDay(QWidget* context, const QString& title, QDate initial,
                                                       DatePickerBounds bounds)
 {

@@ -12,6 +12,7 @@
 class QDialog;
 class QWidget;
 struct KitConfirmationRequest;
+enum class KitConfirmationAnswer;
 
 /// Opens the dialog window-modal and returns at once, without a nested event loop (never exec()).
 /// Finishes with true when the dialog is accepted, and false when it is rejected or destroyed
@@ -26,6 +27,9 @@ public:
     /// Asks for a confirmation over the window of context (which may be null). Finishes with
     /// true when the user confirms, false otherwise.
     virtual QFuture<bool> confirm(QWidget* context, const KitConfirmationRequest& request) = 0;
+    /// The same question, answered with how it ended: where cancelling does something of its own
+    /// (discarding), a dismissal must do nothing.
+    virtual QFuture<KitConfirmationAnswer> ask(QWidget* context, const KitConfirmationRequest& request) = 0;
     /// Asks for one calendar day within bounds, starting on initial (kept within bounds).
     /// Finishes with the day when the user saves, and with nothing when they cancel.
     virtual QFuture<std::optional<QDate>> pickDay(QWidget* context, const QString& title, QDate initial,
@@ -41,6 +45,7 @@ public:
 class QtModalDialogs final : public ModalDialogs {
 public:
     QFuture<bool> confirm(QWidget* context, const KitConfirmationRequest& request) override;
+    QFuture<KitConfirmationAnswer> ask(QWidget* context, const KitConfirmationRequest& request) override;
     QFuture<std::optional<QDate>> pickDay(QWidget* context, const QString& title, QDate initial,
                                           DatePickerBounds bounds) override;
     QFuture<std::optional<std::pair<QDate, QDate>>> pickRange(QWidget* context, const QString& title,

@@ -23,7 +23,14 @@ T takeAnswer(std::deque<T>& answers, const T& cancelled)
 QFuture<bool> FakeModalDialogs::confirm(QWidget*, const KitConfirmationRequest& request)
 {
     m_confirmationRequests.append(request);
-    return readyFuture(takeAnswer(m_confirmations, false));
+    return readyFuture(takeAnswer(m_confirmations, KitConfirmationAnswer::dismissed) ==
+                       KitConfirmationAnswer::confirmed);
+}
+
+QFuture<KitConfirmationAnswer> FakeModalDialogs::ask(QWidget*, const KitConfirmationRequest& request)
+{
+    m_confirmationRequests.append(request);
+    return readyFuture(takeAnswer(m_confirmations, KitConfirmationAnswer::dismissed));
 }
 
 QFuture<std::optional<QDate>> FakeModalDialogs::pickDay(QWidget*, const QString& title, QDate initial,

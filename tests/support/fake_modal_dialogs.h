@@ -30,7 +30,13 @@ public:
         DatePickerBounds bounds;
     };
 
-    void answerConfirmation(bool confirmed) { m_confirmations.push_back(confirmed); }
+    /// The next confirmation is confirmed, or cancelled with its cancel action.
+    void answerConfirmation(bool confirmed)
+    {
+        m_confirmations.push_back(confirmed ? KitConfirmationAnswer::confirmed : KitConfirmationAnswer::cancelled);
+    }
+    /// The next confirmation is dismissed (Escape, the window closed).
+    void dismissConfirmation() { m_confirmations.push_back(KitConfirmationAnswer::dismissed); }
     void answerDay(std::optional<QDate> day) { m_days.push_back(day); }
     void answerRange(std::optional<std::pair<QDate, QDate>> range) { m_ranges.push_back(range); }
     void answerFile(std::optional<QString> path) { m_files.push_back(std::move(path)); }
@@ -42,6 +48,7 @@ public:
     QList<DatePickerCall> datePickerCalls() const { return m_datePickerCalls; }
 
     QFuture<bool> confirm(QWidget* context, const KitConfirmationRequest& request) override;
+    QFuture<KitConfirmationAnswer> ask(QWidget* context, const KitConfirmationRequest& request) override;
     QFuture<std::optional<QDate>> pickDay(QWidget* context, const QString& title, QDate initial,
                                           DatePickerBounds bounds) override;
     QFuture<std::optional<std::pair<QDate, QDate>>> pickRange(QWidget* context, const QString& title,
@@ -52,7 +59,7 @@ public:
     QFuture<std::optional<QString>> pickFolder(const QString& title) override;
 
 private:
-    std::deque<bool> m_confirmations;
+    std::deque<KitConfirmationAnswer> m_confirmations;
     std::deque<std::optional<QDate>> m_days;
     std::deque<std::optional<std::pair<QDate, QDate>>> m_ranges;
     std::deque<std::optional<QString>> m_files;

@@ -173,14 +173,19 @@ KitConfirmationDialog::KitConfirmationDialog(const KitConfirmationRequest& reque
     actions->addStretch(1);
     m_cancel = new KitActionButton(request.cancelLabel, KitActionButtonVariant::plain, card());
     m_cancel->setObjectName(QStringLiteral("kit-confirmation-cancel"));
-    m_cancel->setOnPressed([this] { reject(); });
+    m_cancel->setOnPressed([this] { done(cancelledResult); });
     actions->addWidget(m_cancel);
     m_confirm = new KitActionButton(request.confirmLabel, KitActionButtonVariant::plain, card());
     m_confirm->setObjectName(QStringLiteral("kit-confirmation-confirm"));
-    m_confirm->setDanger(true);
+    m_confirm->setDanger(request.destructive);
     m_confirm->setOnPressed([this] { accept(); });
     actions->addWidget(m_confirm);
     column->addLayout(actions);
+    if (!request.destructive) {
+        // The safe action is where Enter and Space land first.
+        setFocusProxy(m_confirm);
+        m_confirm->setFocus();
+    }
 
     coverParentWindow();
 }

@@ -17,9 +17,16 @@ struct KitConfirmationRequest {
     QString message;
     QString confirmLabel;
     QString cancelLabel;
+    /// Whether confirming destroys something (drawn in the error colour). A safe confirmation
+    /// is drawn as the dialog's default action and answers Enter instead.
+    bool destructive = true;
 
     bool operator==(const KitConfirmationRequest&) const = default;
 };
+
+/// How a confirmation ended: its confirm action, its cancel action, or neither (Escape, the
+/// window closed, the dialog destroyed), which asks for nothing to be done.
+enum class KitConfirmationAnswer { confirmed, cancelled, dismissed };
 
 /// The kit's modal dialog: a frameless window over the whole of its parent window, dimming it
 /// (the barrier), with a card in the middle in the theme's dialog colours. Clicks on the barrier
@@ -85,13 +92,18 @@ private:
 };
 
 /// The two-button confirmation dialog: the title, the message 8 below it and the two actions,
-/// the cancel action first and the confirm action in the error colour. Use
+/// the cancel action first and the confirm action in the error colour (or, for a safe
+/// confirmation, as the default action with the focus). The confirm action accepts, Escape and
+/// closing reject, and the cancel action finishes with cancelledResult. Use
 /// showKitConfirmationDialog.
 class KitConfirmationDialog final : public KitDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(KitConfirmationDialog)
 
 public:
+    /// The dialog's result when its cancel action was chosen (told apart from a dismissal).
+    static constexpr int cancelledResult = 2;
+
     explicit KitConfirmationDialog(const KitConfirmationRequest& request, QWidget* parent = nullptr);
 
     KitConfirmationRequest request() const { return m_request; }

@@ -91,6 +91,61 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog.isNull());
     }
 
+    // Where cancelling does something of its own (discarding a draft), the answer tells it from
+    // a dismissal; a safe confirmation is the default action, with the focus, not in red.
+    void realDialogTellsCancellingFromDismissing_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<KitConfirmationAnswer>("expected");
+        QTest::newRow("confirm") << QStringLiteral("confirm") << KitConfirmationAnswer::confirmed;
+        QTest::newRow("Enter") << QStringLiteral("enter") << KitConfirmationAnswer::confirmed;
+        QTest::newRow("cancel") << QStringLiteral("cancel") << KitConfirmationAnswer::cancelled;
+        QTest::newRow("Escape") << QStringLiteral("escape") << KitConfirmationAnswer::dismissed;
+        QTest::newRow("close") << QStringLiteral("close") << KitConfirmationAnswer::dismissed;
+        QTest::newRow("its window goes") << QStringLiteral("window") << KitConfirmationAnswer::dismissed;
+    }
+
+    void realDialogTellsCancellingFromDismissing()
+    {
+        QFETCH(QString, action);
+        QFETCH(KitConfirmationAnswer, expected);
+        auto* window = new QWidget;
+        window->resize(800, 600);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QtModalDialogs dialogs;
+        KitConfirmationRequest request{QStringLiteral("Restore unsaved entry?"), QStringLiteral("Message"),
+                                       QStringLiteral("Restore"), QStringLiteral("Discard")};
+        request.destructive = false;
+        QFuture<KitConfirmationAnswer> answer = dialogs.ask(window, request);
+        QPointer<KitConfirmationDialog> dialog =
+            window->findChild<KitConfirmationDialog*>(QStringLiteral("kit-confirmation-dialog"));
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto* cancel = dialog->findChild<KitActionButton*>(QStringLiteral("kit-confirmation-cancel"));
+        auto* confirm = dialog->findChild<KitActionButton*>(QStringLiteral("kit-confirmation-confirm"));
+        QVERIFY(!confirm->isDanger());
+        QTRY_VERIFY(confirm->hasFocus());
+
+        if (action == u"confirm") {
+            QTest::mouseClick(confirm, Qt::LeftButton);
+        } else if (action == u"enter") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else if (action == u"cancel") {
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        } else if (action == u"escape") {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        } else if (action == u"close") {
+            dialog->close();
+        } else {
+            delete window;
+            window = nullptr;
+        }
+        QTRY_VERIFY(answer.isFinished());
+        QCOMPARE(answer.result(), expected);
+        delete window;
+    }
+
     void realDialogAnswersNoWhenItsWindowGoes()
     {
         auto* window = new QWidget;

@@ -34,6 +34,21 @@ QString EditorStrings::discardDraft() const
     return pick(u"Discard", u"放弃");
 }
 
+QString EditorStrings::discardDraftTitle() const
+{
+    return pick(u"Discard the unsaved entry?", u"放弃未保存的日记？");
+}
+
+QString EditorStrings::discardDraftMessage() const
+{
+    return pick(u"What you wrote in it cannot be brought back.", u"其中写下的内容将无法找回。");
+}
+
+QString EditorStrings::keepDraft() const
+{
+    return pick(u"Keep", u"保留");
+}
+
 // Editor page
 
 QString EditorStrings::aiAnalysisReady() const

@@ -73,6 +73,10 @@ public:
     QString restoreDraftMessage() const;
     QString restoreDraft() const;
     QString discardDraft() const;
+    /// The second question before a draft is thrown away, and the answer that keeps it.
+    QString discardDraftTitle() const;
+    QString discardDraftMessage() const;
+    QString keepDraft() const;
 
     // Composed texts
     QString entryExported(const QString& path) const;

@@ -19,6 +19,7 @@
 #include "core/platform/clock.h"
 #include "core/state/future_utils.h"
 #include "core/storage/local_storage_service.h"
+#include "core/storage/storage_log.h"
 #include "core/storage/storage_worker.h"
 #include "features/diary/application/diary_controller.h"
 #include "features/diary/presentation/localization/camera_strings.h"
@@ -1703,6 +1704,20 @@ void EditorPage::removeRecovery()
     m_container.read(storageWorkerProvider)->post([storage] { storage->remove(); });
 }
 
+namespace {
+
+/// A dialog's answer; one whose future failed or was cancelled counts as dismissed.
+KitConfirmationAnswer answerOrDismissed(QFuture<KitConfirmationAnswer>& answer)
+{
+    try {
+        return takeResult(answer);
+    } catch (const AppException&) {
+        return KitConfirmationAnswer::dismissed;
+    }
+}
+
+} // namespace
+
 QFuture<bool> offerUnsavedDraft(ProviderContainer& container, QWidget* context)
 {
     const std::shared_ptr<DraftRecoveryStorage> storage = container.read(draftRecoveryStorageProvider);
@@ -1727,23 +1742,43 @@ QFuture<bool> offerUnsavedDraft(ProviderContainer& container, QWidget* context)
                 return;
             }
             const EditorStrings editor(context->locale());
-            const QFuture<bool> answer =
-                showKitConfirmationDialog(container, context, editor.restoreDraftTitle(), editor.restoreDraftMessage(),
-                                          editor.restoreDraft(), editor.discardDraft());
-            continueOn(context, answer, [&container, storage, answerWith, recovered = *draft](QFuture<bool> asked) {
-                bool restore = false;
-                try {
-                    restore = takeResult(asked);
-                } catch (const AppException&) {
-                    restore = false;
-                }
-                if (restore) {
-                    container.read(appRouterProvider)->go(QStringLiteral("/editor"), recovered);
-                } else {
-                    container.read(storageWorkerProvider)->post([storage] { storage->remove(); });
-                }
-                answerWith(restore);
-            });
+            // Restoring is the safe answer and the default one; only "Discard" throws the draft
+            // away, and only once it is confirmed. A dialog closed any other way keeps the draft
+            // for the next start.
+            const auto dialogs = container.read(modalDialogsProvider);
+            KitConfirmationRequest question{editor.restoreDraftTitle(), editor.restoreDraftMessage(),
+                                            editor.restoreDraft(), editor.discardDraft()};
+            question.destructive = false;
+            const QFuture<KitConfirmationAnswer> answer = dialogs->ask(context, question);
+            continueOn(context, answer,
+                       [&container, context, dialogs, storage, answerWith,
+                        recovered = *draft](QFuture<KitConfirmationAnswer> asked) {
+                           const KitConfirmationAnswer choice = answerOrDismissed(asked);
+                           if (choice == KitConfirmationAnswer::confirmed) {
+                               container.read(appRouterProvider)->go(QStringLiteral("/editor"), recovered);
+                               answerWith(true);
+                               return;
+                           }
+                           if (choice == KitConfirmationAnswer::dismissed) {
+                               qCDebug(lcStorage) << "Unsaved editor draft kept for the next start";
+                               answerWith(false);
+                               return;
+                           }
+                           const EditorStrings strings(context->locale());
+                           const QFuture<KitConfirmationAnswer> discard =
+                               dialogs->ask(context, {strings.discardDraftTitle(), strings.discardDraftMessage(),
+                                                      strings.discardDraft(), strings.keepDraft()});
+                           continueOn(
+                               context, discard,
+                               [&container, storage, answerWith](QFuture<KitConfirmationAnswer> confirmed) {
+                                   if (answerOrDismissed(confirmed) == KitConfirmationAnswer::confirmed) {
+                                       container.read(storageWorkerProvider)->post([storage] { storage->remove(); });
+                                   } else {
+                                       qCDebug(lcStorage) << "Unsaved editor draft kept for the next start";
+                                   }
+                                   answerWith(false);
+                               });
+                       });
         });
     return promise->future();
 }

@@ -68,6 +68,8 @@ RecoveredEditorDraft sampleDraft()
 
 } // namespace
 
+Q_DECLARE_METATYPE(QList<KitConfirmationAnswer>)
+
 class TestEditorDraftRecovery final : public QObject {
     Q_OBJECT
 
@@ -262,15 +264,26 @@ private Q_SLOTS:
         QFAIL("The draft was never written");
     }
 
+    // At the next start the draft is offered: "Restore" brings it back, "Discard" throws it away
+    // once that is confirmed, and anything else (Escape, the window closed, "Keep") keeps it
+    // for the start after.
     void aKilledEditorOffersItsDraftAtTheNextStart_data()
     {
+        QTest::addColumn<QList<KitConfirmationAnswer>>("answers");
         QTest::addColumn<bool>("restore");
-        QTest::newRow("restore") << true;
-        QTest::newRow("discard") << false;
+        QTest::addColumn<bool>("kept");
+        using A = KitConfirmationAnswer;
+        QTest::newRow("restore") << QList<A>{A::confirmed} << true << false;
+        QTest::newRow("discard, confirmed") << QList<A>{A::cancelled, A::confirmed} << false << false;
+        QTest::newRow("discard, then keep") << QList<A>{A::cancelled, A::cancelled} << false << true;
+        QTest::newRow("discard, then Escape") << QList<A>{A::cancelled, A::dismissed} << false << true;
+        QTest::newRow("Escape") << QList<A>{A::dismissed} << false << true;
     }
     void aKilledEditorOffersItsDraftAtTheNextStart()
     {
+        QFETCH(QList<KitConfirmationAnswer>, answers);
         QFETCH(bool, restore);
+        QFETCH(bool, kept);
         TestEnvironment env;
         const QString file = DraftRecoveryStorage(env.documents()).filePath();
         const QString photo = QDir(env.documentsPath()).filePath(u"pick/photo.png"_s);
@@ -292,17 +305,44 @@ private Q_SLOTS:
         DrainStorageOnExit drain(env.container());
         auto dialogs = std::make_shared<FakeModalDialogs>();
         useFakes(env.container(), dialogs);
-        dialogs->answerConfirmation(restore);
+        for (const KitConfirmationAnswer answer : answers) {
+            if (answer == KitConfirmationAnswer::dismissed) {
+                dialogs->dismissConfirmation();
+            } else {
+                dialogs->answerConfirmation(answer == KitConfirmationAnswer::confirmed);
+            }
+        }
         QWidget window;
         window.show();
         QCOMPARE(await(offerUnsavedDraft(env.container(), &window)), restore);
-        QCOMPARE(dialogs->confirmationRequests().size(), 1);
-        QCOMPARE(dialogs->confirmationRequests().constFirst().title, u"Restore unsaved entry?"_s);
+        const QList<KitConfirmationRequest> asked = dialogs->confirmationRequests();
+        QCOMPARE(asked.size(), answers.size());
+        QCOMPARE(asked.constFirst().title, u"Restore unsaved entry?"_s);
+        QCOMPARE(asked.constFirst().confirmLabel, u"Restore"_s);
+        QVERIFY(!asked.constFirst().destructive);
+        if (asked.size() > 1) {
+            QCOMPARE(asked.at(1).title, u"Discard the unsaved entry?"_s);
+            QCOMPARE(asked.at(1).confirmLabel, u"Discard"_s);
+            QVERIFY(asked.at(1).destructive);
+        }
         auto router = env.container().read(appRouterProvider);
         if (!restore) {
             env.container().read(storageWorkerProvider)->drain();
-            QVERIFY(!QFileInfo::exists(file));
+            QCOMPARE(QFileInfo::exists(file), kept);
             QCOMPARE(router->location(), u"/"_s);
+            if (kept) {
+                // Offered again at the next start, whole.
+                env.restartContainer();
+                DrainStorageOnExit drainAgain(env.container());
+                auto again = std::make_shared<FakeModalDialogs>();
+                useFakes(env.container(), again);
+                again->answerConfirmation(true);
+                QVERIFY(await(offerUnsavedDraft(env.container(), &window)));
+                const auto* draft = std::any_cast<RecoveredEditorDraft>(
+                    &env.container().read(appRouterProvider)->stack().constLast().extra);
+                QVERIFY(draft);
+                QCOMPARE(draft->title, u"Lost evening"_s);
+            }
             return;
         }
         QCOMPARE(router->location(), u"/editor"_s);
