@@ -52,6 +52,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 #include <QToolButton>
 
@@ -776,12 +777,37 @@ bool EditorPage::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void EditorPage::keyPressEvent(QKeyEvent* event)
+{
+    // What a chip, a button or the page itself (focused before any field was clicked) does not
+    // take comes up here; in a field the event filter above answers first.
+    if (isCommand(event, Qt::Key_Z)) {
+        handleUndoShortcut();
+        event->accept();
+        return;
+    }
+    if (isCommand(event, Qt::Key_S)) {
+        handleSaveShortcut();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void EditorPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The shortcuts work before any field is clicked.
+    // Ready to type: a new entry at its title, an opened one at the end of its text. The
+    // shortcuts work from there, and from anywhere else in the page.
     if (!isAncestorOf(QApplication::focusWidget())) {
-        setFocus(Qt::OtherFocusReason);
+        if (m_state.isEditMode() && m_contentField) {
+            m_contentField->setFocus(Qt::OtherFocusReason);
+            m_contentField->moveCursor(QTextCursor::End);
+        } else if (m_titleField) {
+            m_titleField->setFocus(Qt::OtherFocusReason);
+        } else {
+            setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 

@@ -22,6 +22,7 @@
 #include "support/test_support.h"
 
 #include <QAbstractHttpServer>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHttpServerRequest>
@@ -235,6 +236,52 @@ private Q_SLOTS:
         QCOMPARE(page->state().history(EditorField::title).size(), 3);
         command(title, Qt::Key_Z);
         QCOMPARE(title->text(), QStringLiteral("a"));
+    }
+
+    // Typing right after "New Entry" lands in the title; the save shortcut is the page's and
+    // works wherever the focus is inside it: the page as it opens, a mood chip, a button.
+    void saveShortcutWorksFromAnywhereInThePage_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("the page") << QString();
+        QTest::newRow("a mood chip") << QStringLiteral("mood");
+        QTest::newRow("the import button") << QStringLiteral("editor-import-image");
+    }
+    void saveShortcutWorksFromAnywhereInThePage()
+    {
+        QFETCH(QString, target);
+        EditorFixture fixture;
+        EditorPage* page = fixture.open();
+        QVERIFY(fixture.ready);
+        QApplication::setActiveWindow(&fixture.window);
+        QTRY_VERIFY(page->titleField()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Morning"));
+        QCOMPARE(page->titleField()->text(), QStringLiteral("Morning"));
+
+        QWidget* receiver = page;
+        if (target == u"mood") {
+            receiver = fixture.child<MoodSelector>(QStringLiteral("editor-mood-selector"))->findChild<KitPressable*>();
+        } else if (!target.isEmpty()) {
+            receiver = fixture.child(target);
+        }
+        QVERIFY(receiver);
+        receiver->setFocus();
+        command(receiver, Qt::Key_S);
+        QTRY_COMPARE(fixture.toast(), u"Entry saved to local SQLite."_s);
+        QVERIFY(page->state().isEditMode());
+        QVERIFY(!page->hasUnsavedChanges());
+    }
+
+    // An opened entry is ready to go on writing: the caret at the end of its text.
+    void anOpenedEntryFocusesTheEndOfItsText()
+    {
+        EditorFixture fixture;
+        fixture.initial = fixture.addStoredEntry(QStringLiteral("Walk"));
+        EditorPage* page = fixture.open();
+        QApplication::setActiveWindow(&fixture.window);
+        QTRY_VERIFY(page->contentField()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" more"));
+        QCOMPARE(page->contentField()->toPlainText(), QStringLiteral("Stored text more"));
     }
 
     void undoWithoutAFocusedFieldDoesNothing()
