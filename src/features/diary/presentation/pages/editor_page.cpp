@@ -1661,6 +1661,19 @@ QFuture<bool> EditorPage::confirmLeaveEditor()
 
 QFuture<bool> EditorPage::handleNavigationRequest(const QString& path)
 {
+    // "Write" on an editor of a stored entry (opened from a list, or a new one saved) starts a
+    // fresh entry, after asking about changes not saved yet; on a new entry it keeps writing it.
+    if (path == u"/editor" && m_state.isEditMode()) {
+        return continueOn(this, confirmLeaveEditor(), [this](QFuture<bool> answer) {
+            if (takeResult(answer)) {
+                m_state.leaveConfirmed = true;
+                removeRecovery();
+                m_container.read(appRouterProvider)->go(QStringLiteral("/editor"), NewEntryRequest{});
+            }
+            // Handled here, or refused: the shell goes nowhere itself.
+            return false;
+        });
+    }
     if (path.startsWith(u"/editor")) {
         return readyFuture(true);
     }

@@ -29,6 +29,10 @@ class QScrollArea;
 class QVBoxLayout;
 struct RecoveredEditorDraft;
 
+/// The extra object of a navigation to "/editor" that asks for a fresh entry even where an
+/// editor already shows that location (after "Write" on a saved or opened entry).
+struct NewEntryRequest {};
+
 /// Writes a new entry or changes a stored one. The page holds the draft (EditorPageState) and
 /// rebuilds its cards from it on every change: the header with the entry's state and its
 /// export and delete buttons, the media card (import, camera, voice notes), the title and
@@ -87,7 +91,9 @@ public:
     /// Whether leaving is allowed: at once without unsaved changes or while saving, deleting or
     /// exporting, else the user's answer to the unsaved-changes dialog.
     QFuture<bool> confirmLeaveEditor();
-    /// The shell's question before it changes section: yes at once for "/editor..." paths.
+    /// The shell's question before it changes section: yes at once for "/editor..." paths, except
+    /// "Write" on a stored entry, which the page answers itself with a fresh entry (asking
+    /// first about unsaved changes); elsewhere the unsaved-changes question.
     QFuture<bool> handleNavigationRequest(const QString& path);
     /// The window's question before it closes.
     QFuture<bool> didRequestAppExit();

@@ -370,6 +370,41 @@ private Q_SLOTS:
         QVERIFY(page->state().leaveConfirmed);
     }
 
+    // "Write" on an editor of a stored entry starts a fresh entry: at once when nothing is
+    // unsaved (a new entry just saved), after asking when an edit is (opened from the list).
+    void writeOnAStoredEntryStartsAFreshOne_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("leave");
+        QTest::newRow("saved, nothing changed since") << false << false;
+        QTest::newRow("an unsaved edit, kept") << true << false;
+        QTest::newRow("an unsaved edit, dropped") << true << true;
+    }
+    void writeOnAStoredEntryStartsAFreshOne()
+    {
+        QFETCH(bool, edited);
+        QFETCH(bool, leave);
+        EditorFixture fixture;
+        fixture.initial = fixture.addStoredEntry(QStringLiteral("Walk"));
+        fixture.routedPage = true;
+        EditorPage* page = fixture.open();
+        if (edited) {
+            page->contentField()->setPlainText(QStringLiteral("an edit not saved"));
+            fixture.dialogs->answerConfirmation(leave);
+        }
+        QVERIFY(!await(page->handleNavigationRequest(QStringLiteral("/editor"))));
+        QCOMPARE(fixture.dialogs->confirmationRequests().size(), edited ? 1 : 0);
+        const RoutePage& top = fixture.router()->stack().constLast();
+        if (edited && !leave) {
+            QVERIFY(std::any_cast<DiaryEntry>(&top.extra));
+            QCOMPARE(page->contentField()->toPlainText(), QStringLiteral("an edit not saved"));
+            return;
+        }
+        QCOMPARE(fixture.router()->stack().size(), 1);
+        QCOMPARE(top.location, u"/editor"_s);
+        QVERIFY(std::any_cast<NewEntryRequest>(&top.extra));
+    }
+
     void closingTheWindowWithUnsavedChanges()
     {
         EditorFixture fixture;
