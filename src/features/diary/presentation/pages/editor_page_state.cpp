@@ -8,18 +8,32 @@
 #include <algorithm>
 
 EditorTextHistory::EditorTextHistory(EditorTextValue initial)
-    : m_states{std::move(initial)}
+    : m_current(std::move(initial))
 {
 }
 
 bool EditorTextHistory::record(const EditorTextValue& value)
 {
-    if (value == m_states.at(m_index)) {
+    if (value == m_current) {
         return false;
     }
-    m_states.resize(m_index + 1);
-    m_states.append(value);
-    m_index = static_cast<int>(m_states.size()) - 1;
+    const QString& old = m_current.text;
+    const QString& next = value.text;
+    qsizetype start = 0;
+    const qsizetype shorter = std::min(old.size(), next.size());
+    while (start < shorter && old.at(start) == next.at(start)) {
+        ++start;
+    }
+    qsizetype end = 0;
+    while (end < shorter - start && old.at(old.size() - 1 - end) == next.at(next.size() - 1 - end)) {
+        ++end;
+    }
+    Step step{start, old.mid(start, old.size() - start - end), next.mid(start, next.size() - start - end),
+              m_current.anchor, m_current.cursor};
+    m_steps.resize(m_index);
+    m_steps.append(std::move(step));
+    m_index = static_cast<int>(m_steps.size());
+    m_current = value;
     return true;
 }
 
@@ -29,7 +43,11 @@ std::optional<EditorTextValue> EditorTextHistory::undo()
         return std::nullopt;
     }
     --m_index;
-    return m_states.at(m_index);
+    const Step& step = m_steps.at(m_index);
+    m_current.text.replace(step.start, step.after.size(), step.before);
+    m_current.anchor = step.anchorBefore;
+    m_current.cursor = step.cursorBefore;
+    return m_current;
 }
 
 namespace editorRules {

@@ -23,6 +23,10 @@ struct EditorTextValue {
 
 /// The undo states of one text field, oldest first, and the one the field shows now. No size
 /// limit and no redo: recording after an undo drops the states that were undone.
+///
+/// Only the current state is held whole; each step back is kept as what changed (the text
+/// between the common start and end of the two texts, and the selection), so that a keystroke
+/// or a caret move in a long entry costs a few bytes, not a copy of the whole text.
 class EditorTextHistory {
 public:
     explicit EditorTextHistory(EditorTextValue initial = {});
@@ -33,11 +37,21 @@ public:
     std::optional<EditorTextValue> undo();
 
     int index() const { return m_index; }
-    int size() const { return static_cast<int>(m_states.size()); }
-    const EditorTextValue& current() const { return m_states.at(m_index); }
+    int size() const { return static_cast<int>(m_steps.size()) + 1; }
+    const EditorTextValue& current() const { return m_current; }
 
 private:
-    QList<EditorTextValue> m_states;
+    /// From the state before to the one after: at `start`, `before` was replaced by `after`.
+    struct Step {
+        qsizetype start = 0;
+        QString before;
+        QString after;
+        int anchorBefore = 0;
+        int cursorBefore = 0;
+    };
+
+    QList<Step> m_steps; ///< the step into state i + 1 at i
+    EditorTextValue m_current;
     int m_index = 0;
 };
 

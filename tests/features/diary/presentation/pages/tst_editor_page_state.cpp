@@ -238,6 +238,47 @@ private Q_SLOTS:
         QCOMPARE(history.size(), 2);
         QCOMPARE(history.undo()->text, QString());
     }
+
+    // Each step is kept as what changed: undoing walks back through exactly the states
+    // recorded, whatever the edit (repeated letters make the changed part ambiguous).
+    void undoGivesBackEveryRecordedState_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("typing and deleting")
+            << QStringList{QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc"), QStringLiteral("ac")};
+        QTest::newRow("repeated letters")
+            << QStringList{QStringLiteral("aaa"), QStringLiteral("aa"), QStringLiteral("aaaa"), QStringLiteral("a"),
+                           QStringLiteral("aaa")};
+        QTest::newRow("a selection replaced")
+            << QStringList{QStringLiteral("the rain fell"), QStringLiteral("the snow fell"), QStringLiteral("snow")};
+        QTest::newRow("everything deleted and retyped")
+            << QStringList{QStringLiteral("日记"), QString(), QStringLiteral("日记 🌧"), QStringLiteral("🌧")};
+    }
+
+    void undoGivesBackEveryRecordedState()
+    {
+        QFETCH(QStringList, texts);
+        EditorTextHistory history(EditorTextValue{QStringLiteral("start"), 5, 5});
+        QList<EditorTextValue> recorded{history.current()};
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const EditorTextValue value{texts.at(i), int(i), int(texts.at(i).size())};
+            QVERIFY(history.record(value));
+            recorded.append(value);
+            // A caret move after each edit.
+            const EditorTextValue moved{texts.at(i), 0, 0};
+            if (history.record(moved)) {
+                recorded.append(moved);
+            }
+        }
+        QCOMPARE(history.size(), recorded.size());
+        for (qsizetype i = recorded.size() - 2; i >= 0; --i) {
+            const std::optional<EditorTextValue> back = history.undo();
+            QVERIFY(back);
+            QCOMPARE(*back, recorded.at(i));
+            QCOMPARE(history.current(), recorded.at(i));
+        }
+        QVERIFY(!history.undo());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestEditorPageState)
