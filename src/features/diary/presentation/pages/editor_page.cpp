@@ -853,12 +853,14 @@ void EditorPage::applyLayout(bool force)
     auto* row = new QHBoxLayout(columns);
     row->setContentsMargins(layout.sideInset, 0, layout.sideInset, 0);
     row->setSpacing(layout.columnGap);
-    const auto scrollColumn = [](const QString& name) {
+    // The floating save button covers the bottom of the columns: they end with room for it.
+    const int clearance = m_shell->floatingButtonClearance();
+    const auto scrollColumn = [clearance](const QString& name) {
         QScrollArea* scroll = makePageScrollArea(name);
         auto* content = new QWidget;
         content->setObjectName(name + QStringLiteral("-content"));
         auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
+        column->setContentsMargins(0, 0, 0, clearance);
         column->setSpacing(0);
         scroll->setWidget(content);
         return std::pair{scroll, column};

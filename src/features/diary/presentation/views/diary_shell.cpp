@@ -202,6 +202,11 @@ void DiaryShell::setFloatingActionButton(QWidget* button)
     }
 }
 
+int DiaryShell::floatingButtonClearance() const
+{
+    return m_floatingActionButton ? m_floatingActionButton->sizeHint().height() + floatingMargin : 0;
+}
+
 bool DiaryShell::adopt(QPointer<QWidget>& slot, QWidget* widget)
 {
     if (widget == slot) {

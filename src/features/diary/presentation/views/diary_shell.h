@@ -51,6 +51,10 @@ public:
     void setChild(QWidget* child);
     QWidget* floatingActionButton() const { return m_floatingActionButton; }
     void setFloatingActionButton(QWidget* button);
+    /// The room the floating button takes at the bottom of the content, its margin included
+    /// (none without one): a scrolling page ends its content with that much space, so that the
+    /// button never covers the last lines.
+    int floatingButtonClearance() const;
     QList<QWidget*> actions() const;
     /// Buttons at the right end of the title panel; the shell owns them.
     void setActions(const QList<QWidget*>& actions);

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace testing;
@@ -403,6 +404,61 @@ private Q_SLOTS:
         QCOMPARE(fixture.router()->stack().size(), 1);
         QCOMPARE(top.location, u"/editor"_s);
         QVERIFY(std::any_cast<NewEntryRequest>(&top.extra));
+    }
+
+    // Scrolled to the end, no card lies under the floating save button, in one column or two.
+    void theSaveButtonNeverCoversACard_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1280, 820);
+        QTest::newRow("one column") << QSize(900, 700);
+        QTest::newRow("compact") << QSize(420, 700);
+    }
+    void theSaveButtonNeverCoversACard()
+    {
+        QFETCH(QSize, size);
+        EditorFixture fixture;
+        EditorPage* page = fixture.open(size);
+        QVERIFY(fixture.ready);
+        auto* save = fixture.child(QStringLiteral("editor-save"));
+        QVERIFY(save && save->isVisible());
+        const QRect button(save->mapTo(page, QPoint(0, 0)), save->size());
+        int checked = 0;
+        for (QScrollArea* scroll : page->findChildren<QScrollArea*>()) {
+            if (!scroll->objectName().startsWith(u"editor-") || !scroll->isVisible()) {
+                continue;
+            }
+            // The cards settle their heights over a few layout passes.
+            QScrollBar* bar = scroll->verticalScrollBar();
+            for (int pass = 0; pass < 10; ++pass) {
+                QCoreApplication::processEvents();
+                bar->setValue(bar->maximum());
+            }
+            QCOMPARE(bar->value(), bar->maximum());
+            for (QWidget* card : scroll->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (!card->objectName().endsWith(u"-card") || !card->isVisible()) {
+                    continue;
+                }
+                const QRect shown =
+                    QRect(card->mapTo(page, QPoint(0, 0)), card->size())
+                        .intersected(QRect(scroll->viewport()->mapTo(page, QPoint(0, 0)), scroll->viewport()->size()));
+                QVERIFY2(!shown.intersects(button),
+                         qPrintable(QStringLiteral("%1 at %2,%3 %4x%5, the button at %6,%7 %8x%9, scrolled %10 of %11")
+                                        .arg(card->objectName())
+                                        .arg(shown.x())
+                                        .arg(shown.y())
+                                        .arg(shown.width())
+                                        .arg(shown.height())
+                                        .arg(button.x())
+                                        .arg(button.y())
+                                        .arg(button.width())
+                                        .arg(button.height())
+                                        .arg(scroll->verticalScrollBar()->value())
+                                        .arg(scroll->verticalScrollBar()->maximum())));
+                ++checked;
+            }
+        }
+        QVERIFY(checked >= 4);
     }
 
     void closingTheWindowWithUnsavedChanges()
