@@ -1,5 +1,7 @@
 #include "fuzz_support.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -27,7 +29,13 @@ void silenceQtMessages()
 
 QString scratchFolder()
 {
-    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/quenlow-fuzz-XXXXXX"));
+    // In memory where the system offers a tmpfs: the app's writers sync every file they write,
+    // which on a disk makes each input wait for it, and on a tmpfs costs nothing.
+    static const QString base = [] {
+        const QFileInfo shm(QStringLiteral("/dev/shm"));
+        return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    }();
+    static QTemporaryDir folder(base + QStringLiteral("/quenlow-fuzz-XXXXXX"));
     if (!folder.isValid()) {
         std::fprintf(stderr, "Cannot create a temporary folder: %s\n", qPrintable(folder.errorString()));
         std::abort();
