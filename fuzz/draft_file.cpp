@@ -35,24 +35,6 @@ DraftRecoveryStorage* storage = nullptr;
 QString dataRootPath;
 QString realRoot;
 
-void store(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "Cannot write %s\n", qPrintable(path));
-        std::abort();
-    }
-}
-
-void makeLink(const QString& target, const QString& link)
-{
-    if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) != 0) {
-        std::fprintf(stderr, "Cannot make the link %s\n", qPrintable(link));
-        std::abort();
-    }
-}
-
 [[noreturn]] void fail(const char* what, const QString& path = {})
 {
     std::fprintf(stderr, "%s\n  %s\n", what, qPrintable(path));
@@ -108,14 +90,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     dataRootPath = dataRoot::rootPath(*documents);
     QDir().mkpath(dataRoot::settingsDirectory(*documents));
     const QDir root(dataRootPath);
-    store(root.filePath(QStringLiteral("user_data/diary/images/IMG_2041.jpg")), "\xff\xd8\xff\xe0 photo");
-    store(root.filePath(QStringLiteral("user_data/diary/audio/voice_20240501_0912.m4a")), "voice");
-    store(root.filePath(QStringLiteral("user_data/trash/video/clip.mp4")), "video");
-    store(QDir(scratch).filePath(QStringLiteral("outside/holiday.jpg")), "\xff\xd8\xff\xe0 elsewhere");
-    makeLink(QDir(scratch).filePath(QStringLiteral("outside/holiday.jpg")),
-             root.filePath(QStringLiteral("user_data/diary/images/linked_out.jpg")));
-    makeLink(QStringLiteral("../quenlow/user_data/diary/images/IMG_2041.jpg"),
-             QDir(scratch).filePath(QStringLiteral("outside/linked_in.jpg")));
+    fuzzSupport::writeFile(root.filePath(QStringLiteral("user_data/diary/images/IMG_2041.jpg")),
+                           "\xff\xd8\xff\xe0 photo");
+    fuzzSupport::writeFile(root.filePath(QStringLiteral("user_data/diary/audio/voice_20240501_0912.m4a")), "voice");
+    fuzzSupport::writeFile(root.filePath(QStringLiteral("user_data/trash/video/clip.mp4")), "video");
+    fuzzSupport::writeFile(QDir(scratch).filePath(QStringLiteral("outside/holiday.jpg")), "\xff\xd8\xff\xe0 elsewhere");
+    fuzzSupport::makeLink(QDir(scratch).filePath(QStringLiteral("outside/holiday.jpg")),
+                          root.filePath(QStringLiteral("user_data/diary/images/linked_out.jpg")));
+    fuzzSupport::makeLink(QStringLiteral("../quenlow/user_data/diary/images/IMG_2041.jpg"),
+                          QDir(scratch).filePath(QStringLiteral("outside/linked_in.jpg")));
     realRoot = QFileInfo(dataRootPath).canonicalFilePath();
     return 0;
 }
@@ -124,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     QByteArray bytes = fuzzSupport::bytes(data, size);
     bytes.replace("@ROOT@", QFile::encodeName(dataRootPath));
-    store(storage->filePath(), bytes);
+    fuzzSupport::writeFile(storage->filePath(), bytes);
 
     std::optional<RecoveredEditorDraft> draft;
     try {

@@ -1,12 +1,14 @@
 #include "fuzz_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace fuzzSupport {
 
@@ -41,6 +43,24 @@ QString scratchFolder()
         std::abort();
     }
     return folder.path();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "Cannot write %s\n", qPrintable(path));
+        std::abort();
+    }
+}
+
+void makeLink(const QString& target, const QString& link)
+{
+    if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) != 0) {
+        std::fprintf(stderr, "Cannot make the link %s\n", qPrintable(link));
+        std::abort();
+    }
 }
 
 } // namespace fuzzSupport

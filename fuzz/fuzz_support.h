@@ -20,4 +20,10 @@ void silenceQtMessages();
 /// A private temporary folder for the whole run, removed at exit. Targets write nowhere else.
 QString scratchFolder();
 
+/// Replaces the file at path with bytes, making its folder, directly rather than through the
+/// app's writers (which sync every file to the disk). Aborts the run when it cannot.
+void writeFile(const QString& path, const QByteArray& bytes);
+/// Makes a symbolic link at link to target (which may be relative). Aborts the run when it cannot.
+void makeLink(const QString& target, const QString& link);
+
 } // namespace fuzzSupport

@@ -92,14 +92,6 @@ void makeFile(const QString& path)
     }
 }
 
-void makeLink(const QString& target, const QString& link)
-{
-    if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) != 0) {
-        std::fprintf(stderr, "Cannot make the link %s\n", qPrintable(link));
-        std::abort();
-    }
-}
-
 /// The real location of a path (every link followed), or nothing when it does not exist or is
 /// no regular file. Asked of the system directly, not of Qt, which the resolver uses.
 std::optional<QString> realFile(const QString& path)
@@ -170,26 +162,28 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     const QDir base(scratch);
     makeFile(base.filePath(QStringLiteral("outside/secret.jpg")));
     makeFile(base.filePath(QStringLiteral("outside/dir/inner.jpg")));
-    makeLink(QStringLiteral("../../package/media/active/images/photo.jpg"),
-             base.filePath(QStringLiteral("outside/dir/back_in.jpg")));
+    fuzzSupport::makeLink(QStringLiteral("../../package/media/active/images/photo.jpg"),
+                          base.filePath(QStringLiteral("outside/dir/back_in.jpg")));
 
     const QDir package(base.filePath(QStringLiteral("package")));
     makeFile(package.filePath(QStringLiteral("manifest.json")));
     const QDir images(package.filePath(QStringLiteral("media/active/images")));
     makeFile(images.filePath(QStringLiteral("photo.jpg")));
-    makeLink(QStringLiteral("photo.jpg"), images.filePath(QStringLiteral("inside_link.jpg")));
-    makeLink(QStringLiteral("../../../../outside/secret.jpg"), images.filePath(QStringLiteral("outside_link.jpg")));
-    makeLink(base.filePath(QStringLiteral("outside/secret.jpg")), images.filePath(QStringLiteral("absolute_link.jpg")));
-    makeLink(QStringLiteral("missing.jpg"), images.filePath(QStringLiteral("dangling.jpg")));
-    makeLink(QStringLiteral("loop.jpg"), images.filePath(QStringLiteral("loop.jpg")));
-    makeLink(QStringLiteral("../../trash"), images.filePath(QStringLiteral("trash_link")));
+    fuzzSupport::makeLink(QStringLiteral("photo.jpg"), images.filePath(QStringLiteral("inside_link.jpg")));
+    fuzzSupport::makeLink(QStringLiteral("../../../../outside/secret.jpg"),
+                          images.filePath(QStringLiteral("outside_link.jpg")));
+    fuzzSupport::makeLink(base.filePath(QStringLiteral("outside/secret.jpg")),
+                          images.filePath(QStringLiteral("absolute_link.jpg")));
+    fuzzSupport::makeLink(QStringLiteral("missing.jpg"), images.filePath(QStringLiteral("dangling.jpg")));
+    fuzzSupport::makeLink(QStringLiteral("loop.jpg"), images.filePath(QStringLiteral("loop.jpg")));
+    fuzzSupport::makeLink(QStringLiteral("../../trash"), images.filePath(QStringLiteral("trash_link")));
     QDir().mkpath(images.filePath(QStringLiteral("dir.jpg")));
     QDir().mkpath(package.filePath(QStringLiteral("media/active/audio")));
     makeFile(package.filePath(QStringLiteral("media/trash/audio/note.m4a")));
-    makeLink(QStringLiteral("../../outside/dir"), package.filePath(QStringLiteral("media/outside_dir")));
-    makeLink(QStringLiteral(".."), package.filePath(QStringLiteral("media/package_up")));
-    makeLink(QStringLiteral("../.."), package.filePath(QStringLiteral("media/scratch_up")));
-    makeLink(QStringLiteral("package"), base.filePath(QStringLiteral("package_link")));
+    fuzzSupport::makeLink(QStringLiteral("../../outside/dir"), package.filePath(QStringLiteral("media/outside_dir")));
+    fuzzSupport::makeLink(QStringLiteral(".."), package.filePath(QStringLiteral("media/package_up")));
+    fuzzSupport::makeLink(QStringLiteral("../.."), package.filePath(QStringLiteral("media/scratch_up")));
+    fuzzSupport::makeLink(QStringLiteral("package"), base.filePath(QStringLiteral("package_link")));
 
     for (const QString& folder : {package.path(), base.filePath(QStringLiteral("package_link")),
                                   package.filePath(QStringLiteral("media/active"))}) {

@@ -57,17 +57,6 @@ struct Readers {
 
 Readers* readers = nullptr;
 
-/// Replaces the file directly: the app's own writer flushes to disk, which would make every
-/// run wait for the disk.
-void store(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "Cannot write %s\n", qPrintable(path));
-        std::abort();
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -88,32 +77,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         switch (data[0] % 7) {
         case 0:
-            store(r.theme.settingsFile(), bytes);
+            fuzzSupport::writeFile(r.theme.settingsFile(), bytes);
             r.theme.read();
             break;
         case 1:
-            store(r.language.settingsFile(), bytes);
+            fuzzSupport::writeFile(r.language.settingsFile(), bytes);
             r.language.read();
             break;
         case 2:
-            store(r.displayName.settingsFile(), bytes);
+            fuzzSupport::writeFile(r.displayName.settingsFile(), bytes);
             r.displayName.read();
             break;
         case 3:
-            store(r.appIcon.settingsFile(), bytes);
+            fuzzSupport::writeFile(r.appIcon.settingsFile(), bytes);
             r.appIcon.readStoredChoice();
             break;
         case 4:
-            store(r.list.settingsFile(), bytes);
+            fuzzSupport::writeFile(r.list.settingsFile(), bytes);
             r.list.readShowVisualMedia();
             break;
         case 5: {
-            store(r.passcode.settingsFile(), bytes);
+            fuzzSupport::writeFile(r.passcode.settingsFile(), bytes);
             verifyPassword(QStringLiteral("1234"), r.passcode.read());
             break;
         }
         case 6: {
-            store(r.ai.settingsFile(), bytes);
+            fuzzSupport::writeFile(r.ai.settingsFile(), bytes);
             r.ai.readVisibility();
             r.ai.readEmotionalCompanionVisibility();
             r.ai.readProblemSuggestionVisibility();

@@ -34,22 +34,12 @@ std::shared_ptr<const Clock> fixedClock;
 QString dataRootPath;
 QString manifestPath;
 
-void store(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "Cannot write %s\n", qPrintable(path));
-        std::abort();
-    }
-}
-
 /// A finished snapshot folder with an (empty) database file and the manifest the app writes.
 void makeSnapshot(const QString& snapshotsFolder, const QString& name, const QDateTime& createdAt, const char* reason,
                   bool sound)
 {
     const QDir folder(QDir(snapshotsFolder).filePath(name));
-    store(folder.filePath(QStringLiteral("db/diary.db")), QByteArray());
+    fuzzSupport::writeFile(folder.filePath(QStringLiteral("db/diary.db")), QByteArray());
     const QString manifest =
         QStringLiteral("{\n  \"format_version\": 1,\n  \"created_at\": %1,\n  \"created_at_local\": \"%2\",\n"
                        "  \"reason\": \"%3\",\n  \"entry_count\": 12,\n  \"trashed_count\": 1,\n"
@@ -59,7 +49,7 @@ void makeSnapshot(const QString& snapshotsFolder, const QString& name, const QDa
             .arg(createdAt.toMSecsSinceEpoch())
             .arg(createdAt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), QString::fromLatin1(reason),
                  sound ? QStringLiteral("true") : QStringLiteral("false"));
-    store(folder.filePath(QStringLiteral("manifest.json")), manifest.toUtf8());
+    fuzzSupport::writeFile(folder.filePath(QStringLiteral("manifest.json")), manifest.toUtf8());
 }
 
 [[noreturn]] void fail(const char* what)
@@ -86,14 +76,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     QDir().mkpath(QDir(snapshots).filePath(QStringLiteral("2026-01-20T09-00-00")));
     // The fuzzed snapshot has its database file, so whether it can be restored is the manifest's
     // word.
-    store(QDir(snapshots).filePath(fuzzedName + QStringLiteral("/db/diary.db")), QByteArray());
+    fuzzSupport::writeFile(QDir(snapshots).filePath(fuzzedName + QStringLiteral("/db/diary.db")), QByteArray());
     manifestPath = QDir(snapshots).filePath(fuzzedName + QStringLiteral("/manifest.json"));
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    store(manifestPath, fuzzSupport::bytes(data, size));
+    fuzzSupport::writeFile(manifestPath, fuzzSupport::bytes(data, size));
 
     const DiarySnapshotStore store(dataRootPath, fixedClock);
     QList<DiarySnapshot> listed;

@@ -27,15 +27,6 @@ namespace {
 DiarySnapshotStore* snapshots = nullptr;
 QString settingsPath;
 
-void store(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "Cannot write %s\n", qPrintable(path));
-        std::abort();
-    }
-}
-
 [[noreturn]] void fail(const char* what)
 {
     std::fprintf(stderr, "%s\n", what);
@@ -68,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const bool enable = (data[0] & 1) != 0;
     const QByteArray bytes = fuzzSupport::bytes(data + 1, size - 1);
-    store(settingsPath, bytes);
+    fuzzSupport::writeFile(settingsPath, bytes);
 
     Json before;
     try {

@@ -33,15 +33,6 @@ const QList<WindowScreen> screens{
 };
 const QSize defaultSize(1280, 860);
 
-void store(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "Cannot write %s\n", qPrintable(path));
-        std::abort();
-    }
-}
-
 [[noreturn]] void fail(const char* what)
 {
     std::fprintf(stderr, "%s\n", what);
@@ -61,7 +52,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    store(storage->settingsFile(), fuzzSupport::bytes(data, size));
+    fuzzSupport::writeFile(storage->settingsFile(), fuzzSupport::bytes(data, size));
     // Never throws: a file that cannot be read gives the default place.
     const std::optional<WindowState> saved = storage->read();
 
