@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <optional>
 #include <unistd.h>
 
 using namespace testing;
@@ -302,7 +303,8 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(file));
 
         env.restartContainer();
-        DrainStorageOnExit drain(env.container());
+        // Drains this container before the test ends or starts the next one.
+        std::optional<DrainStorageOnExit> drain(std::in_place, env.container());
         auto dialogs = std::make_shared<FakeModalDialogs>();
         useFakes(env.container(), dialogs);
         for (const KitConfirmationAnswer answer : answers) {
@@ -332,6 +334,7 @@ private Q_SLOTS:
             QCOMPARE(router->location(), u"/"_s);
             if (kept) {
                 // Offered again at the next start, whole.
+                drain.reset();
                 env.restartContainer();
                 DrainStorageOnExit drainAgain(env.container());
                 auto again = std::make_shared<FakeModalDialogs>();
