@@ -22,7 +22,7 @@
 #include <QTimer>
 
 #include <csignal>
-#include <optional>
+#include <memory>
 #include <unistd.h>
 
 using namespace testing;
@@ -304,7 +304,7 @@ private Q_SLOTS:
 
         env.restartContainer();
         // Drains this container before the test ends or starts the next one.
-        std::optional<DrainStorageOnExit> drain(std::in_place, env.container());
+        auto drain = std::make_unique<DrainStorageOnExit>(env.container());
         auto dialogs = std::make_shared<FakeModalDialogs>();
         useFakes(env.container(), dialogs);
         for (const KitConfirmationAnswer answer : answers) {
